@@ -36,8 +36,11 @@ const FieldDef* Field::def() const {
 Value Field::value() const {
     rs_->field(index_);
     Row& r = rs_->current();
-    if (rs_->editing) return rs_->buf[static_cast<size_t>(index_)];
-    return r.values[static_cast<size_t>(index_)];
+    // A record in editing shows what was typed, and the rows' own value of
+    // every other field: a clone's write (the recalculation's) shows at once.
+    const auto i = static_cast<size_t>(index_);
+    if (rs_->editing && rs_->dirty[i]) return rs_->buf[i];
+    return r.values[i];
 }
 
 void Field::setValue(const Value& v) {
@@ -180,8 +183,9 @@ Value Recordset::peek(int position, int field) const {
     if (position < 1 || position > d.size())
         throw Error("The position " + std::to_string(position) + " is outside the records");
     const auto& row = d.store->rows[static_cast<size_t>(position - 1)];
-    if (d.editing && row == d.cur) return d.buf[static_cast<size_t>(field)];
-    return row->values[static_cast<size_t>(field)];
+    const auto i = static_cast<size_t>(field);
+    if (d.editing && row == d.cur && d.dirty[i]) return d.buf[i];
+    return row->values[i];
 }
 
 std::span<const Value> Recordset::rowValues(int position) const {

@@ -7,9 +7,11 @@
 // rows: a change committed through one is seen by the other. Requery()
 // reads the rows afresh and leaves the clones on the old ones.
 //
-// Field values are written to the current record's edit buffer; Update()
-// ends the edit. With LockType::Optimistic it writes the record to the file
-// at once; with LockType::BatchOptimistic it keeps the change pending until
+// Field values are written to the current record's edit buffer, which holds
+// only the fields set: every other field shows the rows' value, whoever
+// changed it meanwhile. Update() ends the edit, changing only the fields
+// set. With LockType::Optimistic it writes the record to the file at once;
+// with LockType::BatchOptimistic it keeps the change pending until
 // UpdateBatch(), which writes every pending change of the rows in one
 // transaction, or none of them. Moving away from a record with an edit in
 // progress updates it first.
@@ -208,8 +210,8 @@ public:
     void Move(long n);
     int RecordCount() const;
     // The value of a field of the record at a position (1-based), as this
-    // record set shows it: the row's values, or for the current record with
-    // an edit in progress, the edit buffer. Neither moves, nor raises move
+    // record set shows it: the row's values, but for the fields set in an
+    // edit in progress of the current record. Neither moves, nor raises move
     // notices, nor ends an edit.
     Value peek(int position, int field) const;
     // Every field of the record at a position as the rows hold them (a

@@ -88,8 +88,12 @@ void Recordset::Update() {
     const long at = d.pos;
     Row& r = *d.cur;
     RowStore& s = *d.store;
-    // A field another record set on these rows changed meanwhile keeps the
-    // file's value it had.
+    // Only the fields typed change: every other one keeps the rows' value,
+    // which another record set on them (the recalculation) may have
+    // written since the edit began.
+    if (!d.adding)
+        for (size_t i = 0; i < d.buf.size(); ++i)
+            if (!d.dirty[i]) d.buf[i] = r.values[i];
     for (size_t i = 0; i < d.buf.size(); ++i) {
         const Value& a = r.values[i];
         const Value& b = d.buf[i];

@@ -7,6 +7,7 @@
 #include "engine/recalc.h"
 #include "platform/gui/data_grid.h"
 #include "sheets/db_utilities.h"
+#include "sheets/level_display.h"
 #include "tables/type_tables.h"
 #include "tables/vocabulary.h"
 #include "tests/editing/edit_fixture.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <string_view>
 
@@ -549,7 +551,10 @@ TEST_F(RecordsUndo, ACommandFailingPartWayLeavesTheFileAsItWas) {
 // recalculation that keeps its work and once with the one that does all of
 // it, both give the same file (the sheet and its undo copy, bit for bit)
 // and the same messages after every step; and after every level edit the
-// undo copy holds the sheet as it was just before it.
+// undo copy holds the sheet as it was just before it. A cell is now and then
+// left typed and unstored for the steps that follow: after every step the
+// rows the recalculation reads hold the file's values, and the grid and the
+// level boxes show them, but for the field typed.
 //
 // BANDWRIGHT_WINDOW_SEED=n runs from seed n, BANDWRIGHT_WINDOW_STEPS=k
 // takes k steps (200 unless given).
@@ -625,6 +630,9 @@ protected:
             r.sum2Type = gSummaryTypes[static_cast<size_t>(between(1, gSummaryTypeCount))];
             sheet.push_back(r);
         }
+        // Two spectra on each other: every pass changes them.
+        sheet[10].formula = "s12 + 1";
+        sheet[11].formula = "s11 + 1";
         file_->addSheet("Sheet", 1, 14, sheet);
         file_->addSheet("Other", 1, 14, {flat(10), flat(0, 10, "s1 + 1")});
     }
@@ -660,6 +668,47 @@ protected:
 
     static WorksheetWindow* active() { return dynamic_cast<WorksheetWindow*>(gActiveSheet); }
 
+    // The field of the current record typed into a cell and not stored yet.
+    int typedField_ = -1;
+
+    // Where the window's rows, the grid or the level boxes differ from the
+    // file, but for the field typed; "" when nowhere.
+    std::string shownUnlikeTheFile(WorksheetWindow* w) {
+        db::Recordset& rs = w->Data1.recordset();
+        if (!rs.editing() && !w->grdSpectra->EditActive()) typedField_ = -1;
+        std::map<long long, std::vector<db::Value>> file;
+        for (auto& r : rows("Sheet"))
+            file[r[0].toLong()] = std::move(r);
+        const auto same = [](const db::Value& a, const db::Value& b) {
+            return a.kind() == b.kind() && a == b;
+        };
+        const int current = rs.AbsolutePosition();
+        for (int n = 1; n <= rs.RecordCount(); ++n) {
+            const auto row = rs.rowValues(n);
+            const auto it = file.find(row[0].toLong());
+            if (it == file.end()) return "record " + std::to_string(n) + " is not in the file";
+            for (size_t f = 0; f < row.size(); ++f) {
+                const db::Value& stored = it->second[f];
+                const std::string where = "record " + std::to_string(n) + ", field " +
+                                          std::to_string(f) + ", file " + stored.toText();
+                if (!same(row[f], stored)) return where + ", rows " + row[f].toText();
+                const bool typed = n == current && static_cast<int>(f) == typedField_;
+                if (!typed && !same(rs.peek(n, static_cast<int>(f)), stored))
+                    return where + ", grid " + rs.peek(n, static_cast<int>(f)).toText();
+            }
+            if (n != current || w->view() != WorksheetWindow::Formula) continue;
+            for (int j = 1; j <= 10; ++j) {
+                const db::Value& stored = it->second[static_cast<size_t>(7 + j)];
+                const QString due =
+                    QString::fromStdString(FormatLevel(bandValue(stored), it->second[2].toText()));
+                if (7 + j != typedField_ && w->Lev(j)->text() != due)
+                    return "level box " + std::to_string(j) + " shows " +
+                           w->Lev(j)->text().toStdString() + ", file " + due.toStdString();
+            }
+        }
+        return "";
+    }
+
     static bool enabled(const char* item) {
         QAction* a = menuItem(item);
         return a && a->isEnabled();
@@ -669,6 +718,7 @@ protected:
     std::vector<Step> drive(unsigned seed, int steps, bool keeping) {
         gRecalcKeepsWork = keeping;
         random_.seed(seed);
+        typedField_ = -1;
         std::vector<Step> out;
         platform::clearClipboard();
         makeSheets();
@@ -677,10 +727,11 @@ protected:
         WorksheetWindow* w = open("Sheet", 1, 1, 14);
         for (int k = 0; k < steps && w; ++k) {
             const int records = w->Data1.recordset().RecordCount();
-            const int at = records > 0 ? between(1, records) : 0;
+            int at = records > 0 ? between(1, records) : 0;
             QApplication::setActiveWindow(w->window()); // back from a notice
             std::string what;
-            const int kind = between(0, 13);
+            // A cell left typed is mostly followed by the windows' activation.
+            const int kind = typedField_ >= 0 && chance(0.5) ? 13 : between(0, 15);
             if (kind <= 4 && at > 0) { // a level typed into its box
                 if (w->view() != WorksheetWindow::Formula) {
                     click("mnuWSViewFormula");
@@ -764,6 +815,19 @@ protected:
                 what = "decimals chosen";
                 w->cmbDecimals->setCurrentIndex(between(0, w->cmbDecimals->count() - 1));
                 QApplication::processEvents();
+            } else if (kind == 14 && at > 0) { // a cell typed and left unstored
+                const bool band = w->view() == WorksheetWindow::Spreadsheet && chance(0.6);
+                const int j = between(1, 10);
+                const std::string text = band ? levelText() : "typed " + std::to_string(k);
+                if (band) w->optRecalRecord->click(); // or the next cell stores it
+                if (records >= 12 && chance(0.5)) at = between(11, 12); // changed by every pass
+                moveTo(w, at);
+                const bool open = chance(0.5);
+                what = "cell " + text + " left " + (open ? "open" : "unstored") + " at " +
+                       std::to_string(at) + (band ? ", band " + std::to_string(j) : "");
+                testing_support::typeIntoCell(w->grdSpectra, at - 1, band ? 3 + j : 1,
+                                              QString::fromStdString(text), !open);
+                typedField_ = band ? 7 + j : 1;
             } else {
                 what = "windows activated in turn";
                 activate(other);
@@ -774,6 +838,10 @@ protected:
             if (w && w->sheetName() != "Sheet") {
                 activate(w == other ? w : other);
                 w = active();
+            }
+            if (w) {
+                EXPECT_EQ(shownUnlikeTheFile(w), "")
+                    << "seed " << seed << " step " << k << ": " << what;
             }
             Step s;
             s.what = what;
