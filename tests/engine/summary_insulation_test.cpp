@@ -118,6 +118,7 @@ TEST_F(Ratings, AdaptationTermRanges) {
         const char* type;
         int fb, count;
         const char* expected;
+        std::vector<double> first = {}; // replaces the sheet's first bands
     } cases[] = {
         {"Rw", 16, kThird, "Rw 29"},
         {"Ctr", 16, kThird, "Ctr -4"}, // -3.66
@@ -132,17 +133,25 @@ TEST_F(Ratings, AdaptationTermRanges) {
         {"C", 6, kThird, "C -1"},
         {"Rw", 17, kOctave, "Rw 29"},
         {"Ctr", 17, kOctave, "Ctr -4"}, // -3.87
-        {"C", 17, kOctave, "C 0"},
+        {"C", 17, kOctave, "C -1"},     // -0.96, as on thirds
         {"Ctr50-5K", 17, kOctave, "Ctr50-5K -5"},
         {"C50-5K", 17, kOctave, "C50-5K 0"}, // -0.26
         {"Ctr", 20, kOctave, "Ctr -4"},
         {"Ctr50-5K", 20, kOctave, ""}, // no 63 Hz octave
         {"C50-5K", 5, kOctave, ""},    // ends at 2 kHz
         {"Ctr", 5, kOctave, "Ctr -4"},
+        // Octaves 125 Hz to 2 kHz rating Rw 41, 54 and 39.
+        {"C", 20, kOctave, "C -1", {40, 40, 40, 40, 40}}, // -0.64
+        {"C", 20, kOctave, "C -2", {36, 45, 52, 55, 56}}, // -1.96
+        {"C", 20, kOctave, "C -2", {20, 28, 36, 44, 52}}, // -1.95
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rate(c.type, sloped(c.fb, c.count), c.fb, c.count), c.expected)
+    for (const auto& c : cases) {
+        BandArray b = sloped(c.fb, c.count);
+        for (size_t j = 0; j < c.first.size(); ++j)
+            b(static_cast<int>(j) + 1) = c.first[j];
+        EXPECT_EQ(rate(c.type, b, c.fb, c.count), c.expected)
             << c.type << " from " << c.fb << " on " << c.count;
+    }
     // A marked band only the wide range reads.
     BandArray marked80 = sloped(16, kThird);
     marked80(3) = kMarked;
@@ -151,7 +160,7 @@ TEST_F(Ratings, AdaptationTermRanges) {
     BandArray octMarked = sloped(17, kOctave);
     octMarked(7) = kNoValue; // 4 kHz
     EXPECT_EQ(rate("C50-5K", octMarked, 17, kOctave), "");
-    EXPECT_EQ(rate("C", octMarked, 17, kOctave), "C 0");
+    EXPECT_EQ(rate("C", octMarked, 17, kOctave), "C -1");
 }
 
 TEST_F(Ratings, MarkedBandsAndUncoveredSheetsGiveNoInsulationRating) {
