@@ -249,21 +249,24 @@ TEST_F(Ratings, WeightedImpactLevel) {
 }
 
 TEST_F(Ratings, ImpactAdaptationTermRoundsItsSumFirst) {
-    // Ln,w 60 with energy sums of 74.5 and 74.4 dB over the 16 bands.
-    auto spectrum = [](double low, double mid, double top) {
-        std::map<int, double> m;
-        for (int i = 1; i <= 16; ++i)
-            m[18 + i] = i <= 6    ? low
-                        : i <= 15 ? gImpactRefThird[static_cast<size_t>(i)] + mid
-                                  : top;
+    // Ln,w 60 with energy sums over 100 Hz to 2500 Hz of 74.47 and 74.39 dB:
+    // 100 Hz to 315 Hz raised, the rest on the reference curve.
+    auto spectrum = [](double low) {
+        auto m = rows(gImpactRefThird, 1, 16, 19);
+        for (int i = 19; i <= 24; ++i)
+            m[i] = low;
         return third(m, 0);
     };
-    const BandArray sum745 = spectrum(62.0, 0.3, 71.3);
-    const BandArray sum744 = spectrum(62.2, 0.2, 71.0);
+    const BandArray sum745 = spectrum(65.9);
+    const BandArray sum744 = spectrum(65.8);
     EXPECT_EQ(rate("Ln,w", sum745, 16, kThird), "Ln,w 60");
     EXPECT_EQ(rate("Ln,w", sum744, 16, kThird), "Ln,w 60");
     EXPECT_EQ(rate("C1", sum745, 16, kThird), "C1 0");
     EXPECT_EQ(rate("C1", sum744, 16, kThird), "C1 -1");
+    // 3150 Hz counts for Ln,w only.
+    const BandArray loudTop = third({{34, 70}}, 50);
+    EXPECT_EQ(rate("Ln,w", loudTop, 16, kThird), "Ln,w 61");
+    EXPECT_EQ(rate("C1", loudTop, 16, kThird), "C1 -14");
 }
 
 TEST_F(Ratings, ImpactInsulationClass) {
