@@ -89,8 +89,9 @@ std::string rateImpact(int type, const Sheet& s) {
     const double lnw = weightedLevel(tenths, curve, n, s.third ? 32 : 10);
     if (type == kLnw) return "Ln,w " + wholeNumber(lnw);
 
+    // ISO 717-2 sums third-octaves up to 2500 Hz only, octaves up to 2 kHz.
     double energy = 0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < (s.third ? 15 : n); ++i)
         energy += std::pow(10.0, s.at(k + i) / 10);
     const double sumLevel = std::floor(100 * std::log10(energy) + 0.5) / 10;
     // A sum too large to hold, or no energy at all, has no term.

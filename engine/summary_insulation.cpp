@@ -160,7 +160,12 @@ std::string rateInsulation(int type, const Sheet& s) {
             v = traffic ? gCtrThird[t] : std::floor(gAWeight[t + 15] + 0.5) - (wide ? 11 : 10);
         } else {
             const size_t t = static_cast<size_t>(i + (wide ? 0 : 1));
-            v = traffic ? gCtrOct[t] : gCOct[t];
+            // C over 125 Hz to 2 kHz: ISO 717-1's spectrum No. 1 in octaves,
+            // the rounded A weights less 5 dB; the enlarged range has its own.
+            if (traffic)
+                v = gCtrOct[t];
+            else
+                v = wide ? gCOct[t] : std::floor(gAWeight[14 + 3 * t] + 0.5) - 5;
         }
     }
     double x;

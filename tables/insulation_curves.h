@@ -14,6 +14,8 @@ extern std::vector<double> gCtrThird;
 
 // Traffic-noise and pink-noise adaptation spectra in octaves: element k
 // (1..7) is band-table index 14 + 3k, 63 Hz .. 4 kHz. Sized 8, element 0 unused.
+// The pink-noise one is the enlarged range's (C50-5K); C over 125 Hz to 2 kHz
+// reads a spectrum 1 dB higher.
 extern std::vector<double> gCtrOct;
 extern std::vector<double> gCOct;
 

@@ -124,6 +124,8 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
     QString presetType;
     // Per copied spectrum, its descriptive fields by name.
     std::vector<std::vector<std::pair<std::string, db::Value>>> others;
+    // Per copied spectrum, whether it has no Select Type (Null, not "").
+    std::vector<bool> noSelectType;
     try {
         w->commitRecord();
         // The datasheet's own spectrum type: its table's default for "Type".
@@ -150,6 +152,7 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
             for (int k = source.columns; k < count; ++k)
                 rest.emplace_back(fields(k).Name(), records.peek(i, k));
             others.push_back(std::move(rest));
+            noSelectType.push_back(records.peek(i, kFieldSelectType).isNull());
         }
     } catch (const std::exception& e) {
         showError(e);
@@ -170,7 +173,14 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
             for (const auto& [name, value] : others[static_cast<size_t>(j - 1)])
                 if (targetFields.indexOf(name) >= db::kFirstBandField + target.bandCount())
                     rs.Fields(name) = value;
-            PasteRecord(rs, pasteData, j, target, source, true);
+            // The copy array holds texts; a spectrum without a Select Type
+            // keeps none, so it stays listed under "<All>" only.
+            std::vector<db::Value> values = pastedFields(pasteData, j, target, source, true);
+            if (noSelectType[static_cast<size_t>(j - 1)])
+                values[kFieldSelectType] = db::Value::null();
+            for (size_t f = 1; f < values.size(); ++f)
+                rs.Fields(static_cast<int>(f)) = values[f];
+            rs.Update();
         }
     };
     QString name;

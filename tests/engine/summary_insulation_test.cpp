@@ -118,6 +118,7 @@ TEST_F(Ratings, AdaptationTermRanges) {
         const char* type;
         int fb, count;
         const char* expected;
+        std::vector<double> first = {}; // replaces the sheet's first bands
     } cases[] = {
         {"Rw", 16, kThird, "Rw 29"},
         {"Ctr", 16, kThird, "Ctr -4"}, // -3.66
@@ -132,17 +133,25 @@ TEST_F(Ratings, AdaptationTermRanges) {
         {"C", 6, kThird, "C -1"},
         {"Rw", 17, kOctave, "Rw 29"},
         {"Ctr", 17, kOctave, "Ctr -4"}, // -3.87
-        {"C", 17, kOctave, "C 0"},
+        {"C", 17, kOctave, "C -1"},     // -0.96, as on thirds
         {"Ctr50-5K", 17, kOctave, "Ctr50-5K -5"},
         {"C50-5K", 17, kOctave, "C50-5K 0"}, // -0.26
         {"Ctr", 20, kOctave, "Ctr -4"},
         {"Ctr50-5K", 20, kOctave, ""}, // no 63 Hz octave
         {"C50-5K", 5, kOctave, ""},    // ends at 2 kHz
         {"Ctr", 5, kOctave, "Ctr -4"},
+        // Octaves 125 Hz to 2 kHz rating Rw 41, 54 and 39.
+        {"C", 20, kOctave, "C -1", {40, 40, 40, 40, 40}}, // -0.64
+        {"C", 20, kOctave, "C -2", {36, 45, 52, 55, 56}}, // -1.96
+        {"C", 20, kOctave, "C -2", {20, 28, 36, 44, 52}}, // -1.95
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rate(c.type, sloped(c.fb, c.count), c.fb, c.count), c.expected)
+    for (const auto& c : cases) {
+        BandArray b = sloped(c.fb, c.count);
+        for (size_t j = 0; j < c.first.size(); ++j)
+            b(static_cast<int>(j) + 1) = c.first[j];
+        EXPECT_EQ(rate(c.type, b, c.fb, c.count), c.expected)
             << c.type << " from " << c.fb << " on " << c.count;
+    }
     // A marked band only the wide range reads.
     BandArray marked80 = sloped(16, kThird);
     marked80(3) = kMarked;
@@ -151,7 +160,7 @@ TEST_F(Ratings, AdaptationTermRanges) {
     BandArray octMarked = sloped(17, kOctave);
     octMarked(7) = kNoValue; // 4 kHz
     EXPECT_EQ(rate("C50-5K", octMarked, 17, kOctave), "");
-    EXPECT_EQ(rate("C", octMarked, 17, kOctave), "C 0");
+    EXPECT_EQ(rate("C", octMarked, 17, kOctave), "C -1");
 }
 
 TEST_F(Ratings, MarkedBandsAndUncoveredSheetsGiveNoInsulationRating) {
@@ -240,21 +249,24 @@ TEST_F(Ratings, WeightedImpactLevel) {
 }
 
 TEST_F(Ratings, ImpactAdaptationTermRoundsItsSumFirst) {
-    // Ln,w 60 with energy sums of 74.5 and 74.4 dB over the 16 bands.
-    auto spectrum = [](double low, double mid, double top) {
-        std::map<int, double> m;
-        for (int i = 1; i <= 16; ++i)
-            m[18 + i] = i <= 6    ? low
-                        : i <= 15 ? gImpactRefThird[static_cast<size_t>(i)] + mid
-                                  : top;
+    // Ln,w 60 with energy sums over 100 Hz to 2500 Hz of 74.47 and 74.39 dB:
+    // 100 Hz to 315 Hz raised, the rest on the reference curve.
+    auto spectrum = [](double low) {
+        auto m = rows(gImpactRefThird, 1, 16, 19);
+        for (int i = 19; i <= 24; ++i)
+            m[i] = low;
         return third(m, 0);
     };
-    const BandArray sum745 = spectrum(62.0, 0.3, 71.3);
-    const BandArray sum744 = spectrum(62.2, 0.2, 71.0);
+    const BandArray sum745 = spectrum(65.9);
+    const BandArray sum744 = spectrum(65.8);
     EXPECT_EQ(rate("Ln,w", sum745, 16, kThird), "Ln,w 60");
     EXPECT_EQ(rate("Ln,w", sum744, 16, kThird), "Ln,w 60");
     EXPECT_EQ(rate("C1", sum745, 16, kThird), "C1 0");
     EXPECT_EQ(rate("C1", sum744, 16, kThird), "C1 -1");
+    // 3150 Hz counts for Ln,w only.
+    const BandArray loudTop = third({{34, 70}}, 50);
+    EXPECT_EQ(rate("Ln,w", loudTop, 16, kThird), "Ln,w 61");
+    EXPECT_EQ(rate("C1", loudTop, 16, kThird), "C1 -14");
 }
 
 TEST_F(Ratings, ImpactInsulationClass) {

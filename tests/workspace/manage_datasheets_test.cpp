@@ -52,7 +52,7 @@ protected:
         file_->addDatasheet(
             kFans, 1, 14, "Sound Level",
             {{"roof fan", db::Value(kAxial), roof, {{"Information Source", "maker"}}},
-             {"duct fan", db::Value("plain"), std::vector<double>(10, 70), {}}});
+             {"duct fan", db::Value(), std::vector<double>(10, 70), {}}}); // no Select Type
         file_->addDatasheet("Walls", 2, 13, "Transmission Loss", {});
     }
     DatasheetWindow* open(const std::string& name, int bandKind, int firstBand, int kind) {
@@ -201,6 +201,7 @@ TEST_F(ManageDatasheets, SaveAsCopiesTheViewWithItsDescriptionsConvertingBands) 
     ASSERT_EQ(dynamic_cast<DatasheetWindow*>(gActiveSheet)->caption(), "Datasheet: Same");
     // By description: the duct fan first.
     EXPECT_EQ(field("Same", 1, "Description").toText(), "duct fan");
+    EXPECT_TRUE(field("Same", 1, "Select Type").isNull());
     EXPECT_EQ(field("Same", 2, "L3").toDouble(), 47.123456789012345);
     EXPECT_EQ(field("Same", 2, "Information Source").toText(), "maker");
 
