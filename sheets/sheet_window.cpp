@@ -146,8 +146,11 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         case Takeover::TakenChanged:
             platform::MsgBox(takenChangedText(sheetName()), platform::vbExclamation);
             return true;
-        case Takeover::None:
         case Takeover::Refused:
+            // Why as it is now: the file viewed may have lost its name since.
+            applyEditability();
+            break;
+        case Takeover::None:
             break;
         }
         if (!readOnlyReason_.isEmpty()) platform::MsgBox(readOnlyReason_);

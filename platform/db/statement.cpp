@@ -67,7 +67,7 @@ bool Statement::step() {
     // A copy of the file (VACUUM INTO) writes only the copy.
     if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_) &&
         !equalNoCase(std::string_view(sqlite3_sql(st_)).substr(0, 11), "VACUUM INTO"))
-        throw Error(db_->readOnlyReason_);
+        throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
