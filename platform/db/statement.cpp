@@ -75,6 +75,11 @@ bool Statement::step() {
     const int ext = sqlite3_extended_errcode(db_->handle());
     if (ext == SQLITE_READONLY_DBMOVED || (!sqlite3_stmt_readonly(st_) && db_->gone()))
         throw Error(goneMessage(db_->path()));
+    // A file or folder made read-only since the file was opened: the engine
+    // cannot write it (or its journal beside it), which is said as it is for
+    // a file read-only at opening.
+    if ((ext & 0xff) == SQLITE_READONLY || (ext & 0xff) == SQLITE_CANTOPEN)
+        if (const auto why = readOnlyReason(db_->path())) throw Error(*why);
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         db_->fail("The change would give two records the same value in a unique index");
     if (ext == SQLITE_CONSTRAINT_CHECK)
