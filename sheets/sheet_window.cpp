@@ -111,6 +111,12 @@ bool readOnlyControl(QObject* watched) {
     return false;
 }
 
+// A write's failure, followed by what it left unstored (typedNotStored()).
+QString failureNotStoring(QString failure, const QString& typed) {
+    if (!typed.isEmpty() && !failure.endsWith('.')) failure += '.';
+    return failure + typed;
+}
+
 } // namespace
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -146,8 +152,11 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         case Takeover::TakenChanged:
             platform::MsgBox(takenChangedText(sheetName()), platform::vbExclamation);
             return true;
-        case Takeover::None:
         case Takeover::Refused:
+            // Why as it is now: the file viewed may have lost its name since.
+            applyEditability();
+            break;
+        case Takeover::None:
             break;
         }
         if (!readOnlyReason_.isEmpty()) platform::MsgBox(readOnlyReason_);
@@ -251,14 +260,15 @@ void SheetWindow::grdSpectra_Error(int dataError, int& response) {
     if (dataError == platform::DataGrid::ErrRecordRefused) {
         // Another program changed the record since it was read: the window
         // is read again, and the message shows what was typed.
+        const QString typed = typedNotStored();
         try {
-            if (refusedAsStale(typedNotStored())) return;
+            if (refusedAsStale(typed)) return;
         } catch (const std::exception&) {
             // the write's own failure is reported
         }
-        // The record cannot be written (a read-only file): say so once and
-        // drop the edit, so the grid is free to move again.
-        platform::MsgBox(grdSpectra->ErrorText());
+        // The record cannot be written (a read-only file): say so once, with
+        // what is dropped, and drop the edit, so the grid is free to move again.
+        platform::MsgBox(failureNotStoring(grdSpectra->ErrorText(), typed));
         discardEdit();
     }
 }
@@ -367,7 +377,7 @@ bool SheetWindow::commitRecord() {
             if (refusedAsStale(typed)) return false;
         } catch (const std::exception&) {
         }
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
         return false;
     }

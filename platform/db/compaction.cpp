@@ -3,9 +3,25 @@
 #include "platform/db/database.h"
 #include "platform/db/file_lock.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace db {
+
+namespace {
+
+// Swaps the files under two names in one step; false with errno set where
+// the system or the file system cannot.
+bool exchangeNames(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+} // namespace
 
 void compactFile(const std::string& path, const std::function<void(CompactStep)>& afterStep) {
     namespace fs = std::filesystem;
@@ -30,8 +46,13 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
                          "\" was replaced by another file while it was open here; the file now "
                          "under that name was neither compacted nor changed");
     if (replacedAtName(path)) throw replaced;
+    // The file compacted: only this one is ever replaced by the copy.
+    struct stat compacted {};
+    if (::stat(target.c_str(), &compacted) != 0)
+        throw Error("The file \"" + path + "\" does not exist");
     fs::path work = target;
     work += kCompactSuffix;
+    bool keepWork = false;
     auto cleanup = [&] {
         std::error_code ec;
         fs::remove(work, ec);
@@ -54,22 +75,50 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
                 throw Error("The compacted copy failed its check (" + ok.toText() + ")");
         }
         if (afterStep) afterStep(CompactStep::CopyChecked);
-        std::error_code ec;
         // The compacted file keeps the permissions the user gave the original.
-        fs::permissions(work, fs::status(target).permissions(), ec);
+        std::error_code permissionsEc;
+        fs::permissions(work, fs::status(target).permissions(), permissionsEc);
         // Nor one that opened it or was put in its place while the copy was made.
         if (openElsewhere(path)) throw inUse;
         if (replacedAtName(path)) throw replaced;
+        if (afterStep) afterStep(CompactStep::NameChecked);
         // A hold this program has on the file (file_lock.h) stays with the
         // old one: compaction runs as the program lets go of the file.
-        fs::rename(work, target, ec); // one step: the old file or the new one, never neither
+        // The copy and the file under the name swap names in one step, and
+        // what the copy took the name from is looked at after: a file put
+        // under the name since the check above (a backup restored) gets its
+        // name back, and only the file compacted is removed.
+        std::error_code ec;
+        if (exchangeNames(work, target)) {
+            struct stat out {};
+            if (::stat(work.c_str(), &out) == 0 &&
+                (out.st_dev != compacted.st_dev || out.st_ino != compacted.st_ino)) {
+                if (!exchangeNames(work, target)) {
+                    const std::string why = std::strerror(errno);
+                    keepWork = true;
+                    throw Error("The file \"" + path +
+                                "\" was replaced by another file while it was compacted here, "
+                                "and that file could not be given its name back (" +
+                                why + "): it is now \"" + work.string() + "\"");
+                }
+                throw replaced;
+            }
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // Where names cannot be swapped, a rename: one step too, the old
+            // file or the new one, never neither.
+            fs::rename(work, target, ec);
+        } else {
+            ec.assign(errno, std::generic_category());
+        }
         if (ec)
             throw Error("Cannot replace \"" + path + "\" by its compacted copy (" + ec.message() +
                         ")");
     } catch (...) {
-        cleanup();
+        if (!keepWork) cleanup();
         throw;
     }
+    // The file compacted, now under the work name (nothing there after a rename).
+    cleanup();
     if (afterStep) afterStep(CompactStep::Replaced);
 }
 

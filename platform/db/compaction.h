@@ -6,13 +6,15 @@
 
 namespace db {
 
-// Steps of a compaction, for tests that interrupt it.
-enum class CompactStep { CopyWritten, CopyChecked, Replaced };
+// Steps of a compaction, for tests that interrupt it. NameChecked: the name
+// was last seen to hold the file compacted; the copy takes the name next.
+enum class CompactStep { CopyWritten, CopyChecked, NameChecked, Replaced };
 
 // Compacts a database file: writes a compacted copy beside it (always under
 // the one name "<file>.compact~", cleared first), checks the copy, and only
-// then puts it in place of the file in one rename. A failure at any step
-// leaves the file as it was (and removes the copy). Through a symbolic link
+// then puts it in place of the file in one step, and only in place of that
+// file: another one put under the name meanwhile keeps it. A failure at any
+// step leaves the file as it was (and removes the copy). Through a symbolic link
 // the file it leads to is compacted; the link stays. `afterStep`
 // is called after each step; an exception from it interrupts the work.
 void compactFile(const std::string& path, const std::function<void(CompactStep)>& afterStep = {});

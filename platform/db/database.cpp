@@ -76,7 +76,10 @@ std::shared_ptr<Database> Database::openHandle(const std::string& path, int flag
 }
 
 std::string Database::readOnlyReason() const {
-    if (readOnlyReason_.empty() && gone()) return goneShort(path_);
+    // A file no longer under its name is said to be gone, whatever else kept
+    // it from being written here (a viewer of a file compacted or restored
+    // since is no longer kept from it by the program that had it).
+    if (gone()) return goneShort(path_);
     return readOnlyReason_;
 }
 

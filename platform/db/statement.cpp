@@ -67,7 +67,7 @@ bool Statement::step() {
     // A copy of the file (VACUUM INTO) writes only the copy.
     if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_) &&
         !equalNoCase(std::string_view(sqlite3_sql(st_)).substr(0, 11), "VACUUM INTO"))
-        throw Error(db_->readOnlyReason_);
+        throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -75,6 +75,11 @@ bool Statement::step() {
     const int ext = sqlite3_extended_errcode(db_->handle());
     if (ext == SQLITE_READONLY_DBMOVED || (!sqlite3_stmt_readonly(st_) && db_->gone()))
         throw Error(goneMessage(db_->path()));
+    // A file or folder made read-only since the file was opened: the engine
+    // cannot write it (or its journal beside it), which is said as it is for
+    // a file read-only at opening.
+    if ((ext & 0xff) == SQLITE_READONLY || (ext & 0xff) == SQLITE_CANTOPEN)
+        if (const auto why = readOnlyReason(db_->path())) throw Error(*why);
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         db_->fail("The change would give two records the same value in a unique index");
     if (ext == SQLITE_CONSTRAINT_CHECK)

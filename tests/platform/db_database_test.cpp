@@ -596,7 +596,7 @@ void compactAndDie(const std::string& path) {
     ASSERT_EQ(WEXITSTATUS(status), 3);
 }
 
-TEST_F(Database_, ACompactionNeverReplacesAFileAnotherProgramOpenedMeanwhile) {
+TEST_F(Database_, ACompactionNeverReplacesAFileOpenedOrPutUnderItsNameMeanwhile) {
     const std::string path = file("site.db");
     writeLooseFile(path);
     ASSERT_EQ(holdFile(path), FileHold::Writing);
@@ -639,6 +639,21 @@ TEST_F(Database_, ACompactionNeverReplacesAFileAnotherProgramOpenedMeanwhile) {
     }
     for (int fd : ready)
         close(fd);
+
+    // Nor a backup another tool restores under the name at the last instant.
+    const std::string backup = file("backup.db");
+    std::filesystem::copy_file(path, backup);
+    Database::open(backup)->Execute("DELETE FROM S WHERE Code = 1");
+    ino_t restored = 0;
+    const auto restore = [&](CompactStep s) {
+        if (s != CompactStep::NameChecked) return;
+        std::filesystem::rename(backup, path);
+        restored = inode();
+    };
+    EXPECT_THROW(compactFile(path, restore), Error);
+    EXPECT_EQ(inode(), restored);
+    EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 9);
+    EXPECT_FALSE(std::filesystem::exists(path + kCompactSuffix));
     releaseAllFiles();
 }
 

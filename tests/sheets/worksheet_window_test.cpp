@@ -43,6 +43,10 @@
 #include <map>
 #include <tuple>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using testing_support::cellText;
 using testing_support::DialogScript;
 using testing_support::SpectrumRow;
@@ -51,6 +55,16 @@ using testing_support::typeIntoCell;
 using testing_support::WorksheetFile;
 
 namespace {
+
+// Root writes whatever the permission bits say: `bind` makes them bind this
+// thread (the engine's) as any other user, until called again without.
+void bitsBindRoot(bool bind) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    syscall(SYS_capget, &header, caps);
+    caps[0].effective = caps[0].permitted & ~(bind ? 1u << CAP_DAC_OVERRIDE : 0u);
+    syscall(SYS_capset, &header, caps);
+}
 
 void moveTo(platform::DataGrid* grid, int row, int col) {
     grid->view()->setCurrentIndex(grid->model()->index(row, col));
@@ -798,7 +812,8 @@ TEST_F(WorksheetWindowTest, LeavingTheRecalculationBoxOrTheWindowCountsTheCellSt
 // Tests run as root, whom the permission bits do not stop: the file is
 // read-only all the same.
 TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
-    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40))});
+    file_->addSheet(kSheet, 1, 14,
+                    {spectrum(std::vector<double>(10, 40)), spectrum(std::vector<double>(10, 40))});
     file_.reset();
     std::filesystem::permissions(path_, std::filesystem::perms::owner_read |
                                             std::filesystem::perms::group_read |
@@ -843,6 +858,27 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
         40);
     std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
+
+    // A folder made read-only while the file is open here: a level waiting in
+    // the grid is refused at a row change and as the window closes, each time
+    // saying why and what was not stored.
+    s = open(1, 2);
+    bitsBindRoot(true);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+    script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    typeIntoCell(s->grdSpectra, 0, 5, "77", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    typeIntoCell(s->grdSpectra, 1, 5, "78", false);
+    main_->mdiArea->closeAllSubWindows();
+    bitsBindRoot(false);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    const QString why =
+        QString::fromStdString("The file \"" + path_ +
+                               "\" is read-only (its folder cannot be written to); it cannot be "
+                               "changed. What was typed was not stored:\n\nL2: ");
+    EXPECT_EQ(script.prompts(), (std::vector<QString>{message, message, message, message, message,
+                                                      why + "77", why + "78"}));
 }
 
 TEST_F(WorksheetWindowTest, AnEmptySheetOffersNothingToTypeInto) {

@@ -924,6 +924,26 @@ TEST_F(WorksheetFiles, TheLastCopyToExitIsAskedToCompactAFileItOnlyViewed) {
     gFilePath.clear();
 }
 
+// B opened the file as A's compaction put its copy under the name, and A is
+// gone: B's edits say that the file was replaced, not that A has it.
+TEST_F(WorksheetFiles, AViewerOfAFileCompactedSinceSaysItWasReplaced) {
+    const std::string f = makeLevels("site.bwdb", {10}).toStdString();
+    OtherProgram a({QString::fromStdString(f)}, {[f] {
+                       std::filesystem::copy_file(f, f + "~");
+                       std::filesystem::rename(f + "~", f);
+                   }});
+    startViewing(QString::fromStdString(f));
+    a.step();
+    a.kill();
+    script_->answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    QTest::keyClick(activeWorksheet()->Lev(1), Qt::Key_5);
+    click("mnuEditInsert");
+    for (const QString& said : {script_->prompts().at(1), script_->prompts().at(2)})
+        EXPECT_TRUE(said.startsWith(QString::fromStdString("The file \"" + f + "\" was replaced")))
+            << said.toStdString();
+    gFilePath.clear();
+}
+
 TEST_F(WorksheetFiles, AFileInAFolderThatCannotBeWrittenIsWrittenByNoCopy) {
     namespace fs = std::filesystem;
     const fs::path folder = path("kept").toStdString();
