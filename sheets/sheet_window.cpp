@@ -243,6 +243,8 @@ void SheetWindow::connectGridEvents() {
     connect(grdSpectra, &platform::DataGrid::KeyDown, this, &SheetWindow::grdSpectra_KeyDown);
     connect(grdSpectra, &platform::DataGrid::RowColChange, this,
             &SheetWindow::grdSpectra_RowColChange);
+    connect(grdSpectra, &platform::DataGrid::BeforeRowLeave, this,
+            &SheetWindow::grdSpectra_BeforeRowLeave);
     connect(grdSpectra, &platform::DataGrid::DblClick, this, &SheetWindow::grdSpectra_DblClick);
     connect(grdSpectra, &platform::DataGrid::Error, this, &SheetWindow::grdSpectra_Error);
     connect(&Data1, &db::DataControl::MoveComplete, this, &SheetWindow::Data1_MoveComplete);

@@ -53,6 +53,9 @@ public:
     // command runs it first, so that nothing typed is lost under a command
     // or its messages.
     void storePendingEdits();
+    // What a command runs first: storePendingEdits(), and whatever else must
+    // be stored with what was typed.
+    virtual void storeEditsForCommand() { storePendingEdits(); }
     virtual void Lev_LostFocus(int) {}
     // Enter moves to the next level box, Shift+Enter to the one before.
     void Lev_KeyDown(int index, int keyCode, int shift);
@@ -83,6 +86,7 @@ public:
     virtual void grdSpectra_BeforeColUpdate(int, const db::Value&, db::Value&, bool&) {}
     virtual void grdSpectra_KeyDown(int&, int) {}
     virtual void grdSpectra_RowColChange(const db::Value&, int) {}
+    virtual void grdSpectra_BeforeRowLeave(bool&) {}
     void grdSpectra_DblClick();
     void grdSpectra_Error(int dataError, int& response);
     virtual void Data1_MoveComplete() {}

@@ -417,6 +417,22 @@ void WorksheetWindow::grdSpectra_RowColChange(const db::Value& lastRow, int) {
     }
 }
 
+void WorksheetWindow::grdSpectra_BeforeRowLeave(bool& cancel) {
+    // A level or formula waiting on the row left is stored with the results
+    // it gives, in one commit, rather than by the move and then recalculated.
+    if (gBusy || !mCellChanged) return;
+    cancel = !recalcWithPendingEdit();
+}
+
+void WorksheetWindow::storeEditsForCommand() {
+    storePendingEdits();
+    // A level or formula still waiting on its row goes to the file with its
+    // results, as on leaving the row: a command that stores the record (or
+    // copies, prints or saves the file) never finds the one without the other.
+    if (!mCellChanged) return;
+    if (recalcWithPendingEdit()) FillChart(bandCount(), firstBand());
+}
+
 void WorksheetWindow::Data1_MoveComplete() {
     editBackedUp_ = false;
     if (gBusy) return;

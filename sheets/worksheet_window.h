@@ -84,6 +84,8 @@ public:
                                     bool& cancel) override;
     void grdSpectra_KeyDown(int& keyCode, int shift) override;
     void grdSpectra_RowColChange(const db::Value& lastRow, int lastCol) override;
+    void grdSpectra_BeforeRowLeave(bool& cancel) override;
+    void storeEditsForCommand() override;
     void Data1_MoveComplete() override;
 
 private:

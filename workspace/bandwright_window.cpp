@@ -53,7 +53,8 @@ Bandwright::Bandwright(QWidget* parent) : QMainWindow(parent) {
     for (QAction* item : menuBar()->findChildren<QAction*>())
         connect(item, &QAction::triggered, this, [] {
             if (gActiveKind != 1 && gActiveKind != 2) return;
-            if (auto* sheet = dynamic_cast<SheetWindow*>(gActiveSheet)) sheet->storePendingEdits();
+            if (auto* sheet = dynamic_cast<SheetWindow*>(gActiveSheet))
+                sheet->storeEditsForCommand();
         });
     fileMenu_ = new FileMenu(*this);
     worksheetsMenu_ = new WorksheetsMenu(*this);

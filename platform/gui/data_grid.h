@@ -100,6 +100,10 @@ signals:
     // Cancel keeps the record as it was.
     void BeforeColUpdate(int ColIndex, const db::Value& OldValue, db::Value& NewValue,
                          bool& Cancel);
+    // Before the current row moves away from a record with an edit in
+    // progress, which the move would store: a handler may store it itself,
+    // with what goes with it, in one commit. Cancel keeps the row.
+    void BeforeRowLeave(bool& Cancel);
     // After the current cell moved. LastRow is the bookmark of the row left,
     // Empty when the row did not change or there was none; LastCol is -1 at first.
     void RowColChange(const db::Value& LastRow, int LastCol);

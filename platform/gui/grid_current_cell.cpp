@@ -40,6 +40,15 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) 
         db::Recordset& rs = data_->recordset();
         if (rs.isOpen() && rs.AbsolutePosition() != current.row() + 1) {
             syncing_ = true;
+            if (rs.editing()) {
+                bool cancel = false;
+                emit BeforeRowLeave(cancel);
+                if (cancel || !current.isValid() || current.row() >= model_->rowCount()) {
+                    syncing_ = false;
+                    followRecordset(false);
+                    return;
+                }
+            }
             try {
                 rs.setAbsolutePosition(current.row() + 1);
             } catch (const std::exception& e) {

@@ -38,6 +38,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -807,6 +808,41 @@ TEST_F(WorksheetWindowTest, LeavingTheRecalculationBoxOrTheWindowCountsTheCellSt
     EXPECT_DOUBLE_EQ(band(1, 2), 70);
     EXPECT_DOUBLE_EQ(band(2, 2), 71);
     EXPECT_TRUE(script.prompts().empty()) << script.prompts().front().toStdString();
+}
+
+// A level waiting on its row goes to the file with its results, in one
+// commit: before an Edit command and as the row is left.
+TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
+    file_->addSheet(kSheet, 1, 14,
+                    {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 1"),
+                     spectrum(std::vector<double>(10, 30))});
+    WorksheetWindow* w = open(1, 2);
+    platform::DataGrid* grid = w->grdSpectra;
+    typeIntoCell(grid, 0, 4, "70", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    menuItem("mnuEditInsert")->trigger(); // s1 and s2 become s2 and s3
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(band(2, 1), 70);
+    EXPECT_DOUBLE_EQ(band(3, 1), 71);
+
+    typeIntoCell(grid, 1, 5, "60", false); // backed up as the cell is typed
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    int commits = 0;
+    sqlite3* connection = w->Data1.recordset().database()->handle();
+    sqlite3_commit_hook(
+        connection,
+        [](void* n) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &commits);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    QApplication::processEvents();
+    sqlite3_commit_hook(connection, nullptr, nullptr);
+    EXPECT_EQ(w->Data1.recordset().AbsolutePosition(), 3);
+    EXPECT_DOUBLE_EQ(band(2, 2), 60);
+    EXPECT_DOUBLE_EQ(band(3, 2), 61);
+    EXPECT_EQ(commits, 1);
 }
 
 // Tests run as root, whom the permission bits do not stop: the file is
