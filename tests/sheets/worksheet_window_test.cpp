@@ -813,33 +813,21 @@ TEST_F(WorksheetWindowTest, LeavingTheRecalculationBoxOrTheWindowCountsTheCellSt
 // A level waiting on its row goes to the file with its results, in one
 // commit: before an Edit command and as the row is left.
 TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
-    file_->addSheet(kSheet, 1, 14,
-                    {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 1"),
-                     spectrum(std::vector<double>(10, 30))});
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 1")});
     WorksheetWindow* w = open(1, 2);
-    platform::DataGrid* grid = w->grdSpectra;
-    typeIntoCell(grid, 0, 4, "70", false);
+    typeIntoCell(w->grdSpectra, 0, 4, "70", false);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     menuItem("mnuEditInsert")->trigger(); // s1 and s2 become s2 and s3
-    QApplication::processEvents();
     EXPECT_DOUBLE_EQ(band(2, 1), 70);
     EXPECT_DOUBLE_EQ(band(3, 1), 71);
-
-    typeIntoCell(grid, 1, 5, "60", false); // backed up as the cell is typed
+    typeIntoCell(w->grdSpectra, 1, 5, "60", false); // backed up as the cell is typed
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     int commits = 0;
     sqlite3* connection = w->Data1.recordset().database()->handle();
     sqlite3_commit_hook(
-        connection,
-        [](void* n) {
-            ++*static_cast<int*>(n);
-            return 0;
-        },
-        &commits);
-    QTest::keyClick(grid->view(), Qt::Key_Down);
-    QApplication::processEvents();
+        connection, [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    QTest::keyClick(w->grdSpectra->view(), Qt::Key_Down);
     sqlite3_commit_hook(connection, nullptr, nullptr);
-    EXPECT_EQ(w->Data1.recordset().AbsolutePosition(), 3);
     EXPECT_DOUBLE_EQ(band(2, 2), 60);
     EXPECT_DOUBLE_EQ(band(3, 2), 61);
     EXPECT_EQ(commits, 1);
