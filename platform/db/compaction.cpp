@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -95,15 +97,22 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
                 (out.st_dev != compacted.st_dev || out.st_ino != compacted.st_ino)) {
                 if (!exchangeNames(work, target)) {
                     const std::string why = std::strerror(errno);
-                    keepWork = true;
+                    // Under a name of its own, which no clean-up removes.
+                    fs::path kept = target;
+                    kept += ".restored-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(::time(nullptr));
+                    std::error_code moved;
+                    if (fs::exists(kept, moved) || (fs::rename(work, kept, moved), moved))
+                        kept = work;
+                    keepWork = kept == work;
                     throw Error("The file \"" + path +
                                 "\" was replaced by another file while it was compacted here, "
                                 "and that file could not be given its name back (" +
-                                why + "): it is now \"" + work.string() + "\"");
+                                why + "): it is now \"" + kept.string() + "\"");
                 }
                 throw replaced;
             }
-        } else if (errno == EINVAL || errno == ENOSYS) {
+        } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
             // Where names cannot be swapped, a rename: one step too, the old
             // file or the new one, never neither.
             fs::rename(work, target, ec);
