@@ -221,7 +221,7 @@ namespace {
 
 enum class Mode { Keeping, Full };
 
-void recalcSheet(Mode mode) {
+void recalcSheet(Mode mode, std::string* failed) {
     if (gNoRecalc || gRecalcRunning) return;
     db::SheetForm* sheet = gActiveSheet;
     // On a datasheet position 7 holds Select Type, not a formula.
@@ -292,15 +292,22 @@ void recalcSheet(Mode mode) {
         }
     }
     // Shown once gBusy is clear; the file is as it was (one batch, or none).
-    if (!failure.empty()) platform::MsgBox(QString::fromStdString(failure), platform::vbOKOnly);
+    if (failed)
+        *failed = failure;
+    else if (!failure.empty())
+        platform::MsgBox(QString::fromStdString(failure), platform::vbOKOnly);
 }
 
 } // namespace
 
 void RecalcSheet() {
-    recalcSheet(gRecalcKeepsWork ? Mode::Keeping : Mode::Full);
+    recalcSheet(gRecalcKeepsWork ? Mode::Keeping : Mode::Full, nullptr);
+}
+
+void RecalcSheet(std::string* failure) {
+    recalcSheet(gRecalcKeepsWork ? Mode::Keeping : Mode::Full, failure);
 }
 
 void RecalcSheetFully() {
-    recalcSheet(Mode::Full);
+    recalcSheet(Mode::Full, nullptr);
 }

@@ -24,6 +24,9 @@ class Recordset;
 // spectrum that may read otherwise now (see runRecalcPassKeeping). The first
 // pass over rows just read (an open, a Requery) does all the work.
 void RecalcSheet();
+// The same, with a failing data operation's text put in `failure` (empty
+// when none failed) instead of shown.
+void RecalcSheet(std::string* failure);
 // Cleared, RecalcSheet does all the work, as RecalcSheetFully: the reference
 // a test drives the windows against.
 inline bool gRecalcKeepsWork = true;

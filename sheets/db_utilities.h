@@ -46,9 +46,10 @@ public:
     // Commits. When that fails the file is as before the edit, the window
     // shows it so, and the error's text is returned.
     std::optional<QString> commit();
+    // Gives the edit up: the file is as before it, and the window shows it so.
+    void rollBack();
 
 private:
-    void rollBack();
     SheetWindow& window_;
     std::shared_ptr<db::Database> database_;
     std::optional<db::Database::Transaction> tx_;

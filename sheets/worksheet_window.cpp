@@ -49,6 +49,12 @@ bool sameCellValue(const db::Value& a, const db::Value& b) {
     return valueText(a) == valueText(b);
 }
 
+// A failure's text as a sentence, for what follows it.
+QString sentence(const std::string& failure) {
+    QString text = QString::fromStdString(failure);
+    return text.endsWith('.') ? text : text + '.';
+}
+
 } // namespace
 
 WorksheetWindow::WorksheetWindow(int nBands, View view, QWidget* parent)
@@ -132,10 +138,9 @@ void WorksheetWindow::Form_Activate() {
 void WorksheetWindow::Form_Unload() {
     // What the user typed is kept: a level still in its box, a cell, and
     // the current record's pending edit.
-    storePendingEdits();
     // A level still waiting for the row to change is stored with the
     // results it gives: the file never holds it beside results without it.
-    if (!mCellChanged || !recalcWithPendingEdit()) commitRecord();
+    if (!storeWithResults()) commitRecord();
     CloseSheetForm(this);
 }
 
@@ -185,8 +190,13 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                 }
             }
             if (changed) {
-                if (optRecalCell->isChecked()) RecalcSheet();
-                if (const std::optional<QString> failed = edit.commit()) {
+                // Never kept beside results the recalculation could not write.
+                std::string recalcFailure;
+                if (optRecalCell->isChecked()) RecalcSheet(&recalcFailure);
+                if (!recalcFailure.empty()) edit.rollBack();
+                if (const std::optional<QString> failed =
+                        recalcFailure.empty() ? edit.commit()
+                                              : sentence(recalcFailure) + notStored) {
                     changed = false;
                     platform::MsgBox(*failed);
                     FillChart(n, firstBand());
@@ -284,19 +294,24 @@ bool WorksheetWindow::recalcWithPendingEdit() {
     db::Recordset& rs = Data1.recordset();
     std::optional<EditCommit> edit;
     if (rs.isOpen() && rs.editing()) edit.emplace(*this);
+    const QString typed = typedNotStored();
     // The pass counts the cell still on its row: nothing is left to redo.
     mCellChanged = false;
     if (!commitRecord()) return false;
+    std::string recalcFailure;
     {
         // The pass is this window's, also where another is active by now (at
         // exit every window closes): the edit's commit holds this file.
         db::SheetForm* const active = gActiveSheet;
         gActiveSheet = this;
-        RecalcSheet();
+        RecalcSheet(edit ? &recalcFailure : nullptr);
         if (gActiveSheet == this) gActiveSheet = active;
     }
+    // Nor is the edit kept beside results the recalculation could not write.
+    if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
-        if (const std::optional<QString> failed = edit->commit()) {
+        if (const std::optional<QString> failed =
+                recalcFailure.empty() ? edit->commit() : sentence(recalcFailure) + typed) {
             platform::MsgBox(*failed);
             FillChart(bandCount(), firstBand());
             if (view_ == Formula) FillLevBoxes(bandCount());
@@ -424,13 +439,22 @@ void WorksheetWindow::grdSpectra_BeforeRowLeave(bool& cancel) {
     cancel = !recalcWithPendingEdit();
 }
 
-void WorksheetWindow::storeEditsForCommand() {
+bool WorksheetWindow::storeWithResults() {
     storePendingEdits();
     // A level or formula still waiting on its row goes to the file with its
-    // results, as on leaving the row: a command that stores the record (or
-    // copies, prints or saves the file) never finds the one without the other.
-    if (!mCellChanged) return;
-    if (recalcWithPendingEdit()) FillChart(bandCount(), firstBand());
+    // results, as on leaving the row; so are the results of a level box left
+    // for "On Changing Records". A command that stores the record, copies,
+    // prints or saves the file never finds the one without the other.
+    const bool levelWaiting = mLevelChanged && !optRecalCell->isChecked();
+    if (!mCellChanged && !levelWaiting) return false;
+    mLevelChanged = false;
+    return recalcWithPendingEdit();
+}
+
+void WorksheetWindow::storeEditsForCommand() {
+    if (!storeWithResults()) return;
+    FillChart(bandCount(), firstBand());
+    if (view_ == Formula) FillLevBoxes(bandCount());
 }
 
 void WorksheetWindow::Data1_MoveComplete() {

@@ -105,6 +105,9 @@ private:
     // a level and its recalculation are. False when the edit could not be
     // stored (it is dropped and the user told why): nothing is recalculated.
     bool recalcWithPendingEdit();
+    // Stores what was typed, and recalculates with it when it waits for
+    // that; true when recalculated.
+    bool storeWithResults();
 
     View view_;
     bool activationFailed_ = false;

@@ -3,9 +3,11 @@
 #include "platform/gui/grid_view.h"
 
 #include <QHeaderView>
+#include <QPersistentModelIndex>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -36,21 +38,23 @@ db::RecordKey DataGrid::Bookmark() const {
 
 void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     if (syncing_ || model_->changingRows() || !current.isValid()) return;
+    QPersistentModelIndex to(current);
     if (data_) {
         db::Recordset& rs = data_->recordset();
         if (rs.isOpen() && rs.AbsolutePosition() != current.row() + 1) {
             syncing_ = true;
-            if (rs.editing()) {
-                bool cancel = false;
-                emit BeforeRowLeave(cancel);
-                if (cancel || !current.isValid() || current.row() >= model_->rowCount()) {
-                    syncing_ = false;
-                    followRecordset(false);
-                    return;
-                }
-            }
             try {
-                rs.setAbsolutePosition(current.row() + 1);
+                if (rs.editing()) {
+                    bool cancel = false;
+                    emit BeforeRowLeave(cancel);
+                    // The handler may have read the rows again.
+                    if (cancel || !to.isValid()) {
+                        syncing_ = false;
+                        followRecordset(false);
+                        return;
+                    }
+                }
+                rs.setAbsolutePosition(to.row() + 1);
             } catch (const std::exception& e) {
                 // The record left could not be written: stay on it.
                 syncing_ = false;
@@ -61,7 +65,7 @@ void DataGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) 
             syncing_ = false;
         }
     }
-    announce(current.row(), current.column());
+    announce(to.row(), to.column());
 }
 
 void DataGrid::onRecordMoved() {
@@ -85,9 +89,9 @@ void DataGrid::followRecordset(bool announceIt) {
 }
 
 void DataGrid::setViewCurrent(const QModelIndex& index) {
-    syncing_ = true;
+    const bool was = std::exchange(syncing_, true);
     main_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    syncing_ = false;
+    syncing_ = was;
 }
 
 void DataGrid::announce(int row, int col) {

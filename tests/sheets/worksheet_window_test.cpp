@@ -57,15 +57,19 @@ using testing_support::WorksheetFile;
 
 namespace {
 
-// Root writes whatever the permission bits say: `bind` makes them bind this
-// thread (the engine's) as any other user, until called again without.
-void bitsBindRoot(bool bind) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2]{};
-    syscall(SYS_capget, &header, caps);
-    caps[0].effective = caps[0].permitted & ~(bind ? 1u << CAP_DAC_OVERRIDE : 0u);
-    syscall(SYS_capset, &header, caps);
-}
+// Root writes whatever the permission bits say: while one of these lives,
+// they bind this thread (the engine's) as any other user.
+struct BitsBindRoot {
+    BitsBindRoot() { bind(true); }
+    ~BitsBindRoot() { bind(false); }
+    static void bind(bool bind) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        syscall(SYS_capget, &header, caps);
+        caps[0].effective = caps[0].permitted & ~(bind ? 1u << CAP_DAC_OVERRIDE : 0u);
+        syscall(SYS_capset, &header, caps);
+    }
+};
 
 void moveTo(platform::DataGrid* grid, int row, int col) {
     grid->view()->setCurrentIndex(grid->model()->index(row, col));
@@ -831,6 +835,26 @@ TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
     EXPECT_DOUBLE_EQ(band(2, 2), 60);
     EXPECT_DOUBLE_EQ(band(3, 2), 61);
     EXPECT_EQ(commits, 1);
+    // Nor without them: where the results cannot be written, the level is not kept.
+    file_->database()->Execute("CREATE TRIGGER fail BEFORE UPDATE OF L3 ON " +
+                               db::quoteIdent(kSheet) +
+                               " WHEN NEW.Code = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    DialogScript script;
+    script.answerMsgBox(platform::vbOK);
+    typeIntoCell(w->grdSpectra, 1, 6, "65", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(w->grdSpectra->view(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(band(2, 3), 50);
+    ASSERT_EQ(script.prompts().size(), 1u);
+    EXPECT_TRUE(script.prompts()[0].endsWith("What was typed was not stored:\n\nL3: 65"))
+        << script.prompts()[0].toStdString();
+    file_->database()->Execute("DROP TRIGGER fail");
+    // A formula waiting in the Formula view: a command shows its results.
+    main_->mdiArea->closeAllSubWindows();
+    WorksheetWindow* f = open(1, 1);
+    typeIntoCell(f->grdSpectra, 2, 2, "s2 + 5", false);
+    menuItem("mnuEditCopy")->trigger();
+    EXPECT_EQ(f->Lev(1)->text(), "75.0");
 }
 
 // Tests run as root, whom the permission bits do not stop: the file is
@@ -887,15 +911,16 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     // the grid is refused at a row change and as the window closes, each time
     // saying why and what was not stored.
     s = open(1, 2);
-    bitsBindRoot(true);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_exec);
-    script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
-    typeIntoCell(s->grdSpectra, 0, 5, "77", false);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    typeIntoCell(s->grdSpectra, 1, 5, "78", false);
-    main_->mdiArea->closeAllSubWindows();
-    bitsBindRoot(false);
+    {
+        const BitsBindRoot bound;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+        script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+        typeIntoCell(s->grdSpectra, 0, 5, "77", false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        typeIntoCell(s->grdSpectra, 1, 5, "78", false);
+        main_->mdiArea->closeAllSubWindows();
+    }
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     const QString why =
         QString::fromStdString("The file \"" + path_ +
