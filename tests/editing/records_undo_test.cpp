@@ -682,28 +682,22 @@ protected:
         const auto same = [](const db::Value& a, const db::Value& b) {
             return a.kind() == b.kind() && a == b;
         };
-        const int current = rs.AbsolutePosition();
         for (int n = 1; n <= rs.RecordCount(); ++n) {
-            const auto row = rs.rowValues(n);
-            const auto it = file.find(row[0].toLong());
-            if (it == file.end()) return "record " + std::to_string(n) + " is not in the file";
-            for (size_t f = 0; f < row.size(); ++f) {
-                const db::Value& stored = it->second[f];
-                const std::string where = "record " + std::to_string(n) + ", field " +
-                                          std::to_string(f) + ", file " + stored.toText();
-                if (!same(row[f], stored)) return where + ", rows " + row[f].toText();
-                const bool typed = n == current && static_cast<int>(f) == typedField_;
-                if (!typed && !same(rs.peek(n, static_cast<int>(f)), stored))
-                    return where + ", grid " + rs.peek(n, static_cast<int>(f)).toText();
-            }
-            if (n != current || w->view() != WorksheetWindow::Formula) continue;
-            for (int j = 1; j <= 10; ++j) {
-                const db::Value& stored = it->second[static_cast<size_t>(7 + j)];
-                const QString due =
-                    QString::fromStdString(FormatLevel(bandValue(stored), it->second[2].toText()));
-                if (7 + j != typedField_ && w->Lev(j)->text() != due)
-                    return "level box " + std::to_string(j) + " shows " +
-                           w->Lev(j)->text().toStdString() + ", file " + due.toStdString();
+            const std::vector<db::Value>& stored = file[rs.rowValues(n)[0].toLong()];
+            const bool current = n == rs.AbsolutePosition();
+            for (int f = 0; f < rs.Fields().Count(); ++f) {
+                const db::Value& row = rs.rowValues(n)[static_cast<size_t>(f)];
+                const db::Value was = f < static_cast<int>(stored.size()) ? stored[f] : db::Value();
+                const bool typed = current && f == typedField_;
+                QString box = f > 7 && current && w->view() == WorksheetWindow::Formula
+                                  ? w->Lev(f - 7)->text()
+                                  : QString();
+                if (!same(row, was) || (!typed && !same(rs.peek(n, f), was)) ||
+                    (!typed && !box.isEmpty() &&
+                     box.toStdString() != FormatLevel(bandValue(was), stored[2].toText())))
+                    return "record " + std::to_string(n) + ", field " + std::to_string(f) +
+                           ": file " + was.toText() + ", rows " + row.toText() + ", grid " +
+                           rs.peek(n, f).toText() + ", box " + box.toStdString();
             }
         }
         return "";
