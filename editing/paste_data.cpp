@@ -239,7 +239,10 @@ std::vector<db::Value> pastedFields(const PasteArray& pasteData, int row, const 
 
 void PasteRecord(db::Recordset& recordSet, const PasteArray& pasteData, int row,
                  const PasteTarget& target, const PasteSource& source, bool withFormula) {
-    const std::vector<db::Value> fields = pastedFields(pasteData, row, target, source, withFormula);
+    PasteRecord(recordSet, pastedFields(pasteData, row, target, source, withFormula));
+}
+
+void PasteRecord(db::Recordset& recordSet, const std::vector<db::Value>& fields) {
     if (recordSet.Fields().Count() < static_cast<int>(fields.size()))
         throw db::Error("The record has fewer fields than the bands of its sheet");
     for (size_t i = 1; i < fields.size(); ++i)

@@ -99,3 +99,5 @@ std::vector<db::Value> pastedFields(const PasteArray& pasteData, int row, const 
 // are left as they are. Throws db::Error, which the caller reports.
 void PasteRecord(db::Recordset& recordSet, const PasteArray& pasteData, int row,
                  const PasteTarget& target, const PasteSource& source, bool withFormula);
+// The same, for the fields pastedFields() gave.
+void PasteRecord(db::Recordset& recordSet, const std::vector<db::Value>& fields);

@@ -301,7 +301,7 @@ void recalcSheet(Mode mode, std::string* failed) {
 } // namespace
 
 void RecalcSheet() {
-    recalcSheet(gRecalcKeepsWork ? Mode::Keeping : Mode::Full, nullptr);
+    RecalcSheet(nullptr);
 }
 
 void RecalcSheet(std::string* failure) {

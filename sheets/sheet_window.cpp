@@ -111,13 +111,12 @@ bool readOnlyControl(QObject* watched) {
     return false;
 }
 
-// A write's failure, followed by what it left unstored (typedNotStored()).
+} // namespace
+
 QString failureNotStoring(QString failure, const QString& typed) {
     if (!typed.isEmpty() && !failure.endsWith('.')) failure += '.';
     return failure + typed;
 }
-
-} // namespace
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {

@@ -25,6 +25,10 @@ inline bool atRecord(const db::Recordset& rs) {
     return rs.isOpen() && !rs.eof() && !rs.bof();
 }
 
+// A write's failure, followed by what it left unstored (as typedNotStored()
+// says it).
+QString failureNotStoring(QString failure, const QString& typed);
+
 class SheetWindow : public QWidget, public db::SheetForm {
     Q_OBJECT
 public:

@@ -49,12 +49,6 @@ bool sameCellValue(const db::Value& a, const db::Value& b) {
     return valueText(a) == valueText(b);
 }
 
-// A failure's text as a sentence, for what follows it.
-QString sentence(const std::string& failure) {
-    QString text = QString::fromStdString(failure);
-    return text.endsWith('.') ? text : text + '.';
-}
-
 } // namespace
 
 WorksheetWindow::WorksheetWindow(int nBands, View view, QWidget* parent)
@@ -137,9 +131,8 @@ void WorksheetWindow::Form_Activate() {
 
 void WorksheetWindow::Form_Unload() {
     // What the user typed is kept: a level still in its box, a cell, and
-    // the current record's pending edit.
-    // A level still waiting for the row to change is stored with the
-    // results it gives: the file never holds it beside results without it.
+    // the current record's pending edit; a level still waiting for the row
+    // to change is stored with the results it gives.
     if (!storeWithResults()) commitRecord();
     CloseSheetForm(this);
 }
@@ -195,8 +188,9 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                 if (optRecalCell->isChecked()) RecalcSheet(&recalcFailure);
                 if (!recalcFailure.empty()) edit.rollBack();
                 if (const std::optional<QString> failed =
-                        recalcFailure.empty() ? edit.commit()
-                                              : sentence(recalcFailure) + notStored) {
+                        recalcFailure.empty()
+                            ? edit.commit()
+                            : failureNotStoring(QString::fromStdString(recalcFailure), notStored)) {
                     changed = false;
                     platform::MsgBox(*failed);
                     FillChart(n, firstBand());
@@ -311,7 +305,9 @@ bool WorksheetWindow::recalcWithPendingEdit() {
     if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
         if (const std::optional<QString> failed =
-                recalcFailure.empty() ? edit->commit() : sentence(recalcFailure) + typed) {
+                recalcFailure.empty()
+                    ? edit->commit()
+                    : failureNotStoring(QString::fromStdString(recalcFailure), typed)) {
             platform::MsgBox(*failed);
             FillChart(bandCount(), firstBand());
             if (view_ == Formula) FillLevBoxes(bandCount());

@@ -176,13 +176,9 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
             // The copy array holds texts; a spectrum without a Select Type
             // keeps none, so it stays listed under "<All>" only.
             std::vector<db::Value> values = pastedFields(pasteData, j, target, source, true);
-            if (rs.Fields().Count() < static_cast<int>(values.size()))
-                throw db::Error("The record has fewer fields than the bands of its sheet");
             if (noSelectType[static_cast<size_t>(j - 1)])
                 values[kFieldSelectType] = db::Value::null();
-            for (size_t f = 1; f < values.size(); ++f)
-                rs.Fields(static_cast<int>(f)) = values[f];
-            rs.Update();
+            PasteRecord(rs, values);
         }
     };
     QString name;

@@ -78,8 +78,8 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
         }
         if (afterStep) afterStep(CompactStep::CopyChecked);
         // The compacted file keeps the permissions the user gave the original.
-        std::error_code permissionsEc;
-        fs::permissions(work, fs::status(target).permissions(), permissionsEc);
+        std::error_code ignored;
+        fs::permissions(work, fs::status(target).permissions(), ignored);
         // Nor one that opened it or was put in its place while the copy was made.
         if (openElsewhere(path)) throw inUse;
         if (replacedAtName(path)) throw replaced;
@@ -102,8 +102,12 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
                     kept += ".restored-" + std::to_string(::getpid()) + "-" +
                             std::to_string(::time(nullptr));
                     std::error_code moved;
-                    if (fs::exists(kept, moved) || (fs::rename(work, kept, moved), moved))
+                    if (fs::exists(kept, moved) || moved) {
                         kept = work;
+                    } else {
+                        fs::rename(work, kept, moved);
+                        if (moved) kept = work;
+                    }
                     keepWork = kept == work;
                     throw Error("The file \"" + path +
                                 "\" was replaced by another file while it was compacted here, "
