@@ -811,17 +811,15 @@ protected:
                 QApplication::processEvents();
             } else if (kind == 14 && at > 0) { // a cell typed and left unstored
                 const bool band = w->view() == WorksheetWindow::Spreadsheet && chance(0.6);
-                const int j = between(1, 10);
-                const std::string text = band ? levelText() : "typed " + std::to_string(k);
+                typedField_ = band ? 7 + between(1, 10) : 1;
                 if (band) w->optRecalRecord->click(); // or the next cell stores it
                 if (records >= 12 && chance(0.5)) at = between(11, 12); // changed by every pass
-                moveTo(w, at);
                 const bool open = chance(0.5);
-                what = "cell " + text + " left " + (open ? "open" : "unstored") + " at " +
-                       std::to_string(at) + (band ? ", band " + std::to_string(j) : "");
-                testing_support::typeIntoCell(w->grdSpectra, at - 1, band ? 3 + j : 1,
-                                              QString::fromStdString(text), !open);
-                typedField_ = band ? 7 + j : 1;
+                what = "field " + std::to_string(typedField_) + " of " + std::to_string(at) +
+                       (open ? " left open" : " left unstored");
+                moveTo(w, at);
+                testing_support::typeIntoCell(w->grdSpectra, at - 1, band ? typedField_ - 4 : 1,
+                                              band ? "61.5" : "typed", !open);
             } else {
                 what = "windows activated in turn";
                 activate(other);

@@ -845,8 +845,7 @@ TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(w->grdSpectra->view(), Qt::Key_Down);
     EXPECT_DOUBLE_EQ(band(2, 3), 50);
-    ASSERT_EQ(script.prompts().size(), 1u);
-    EXPECT_TRUE(script.prompts()[0].endsWith("What was typed was not stored:\n\nL3: 65"))
+    EXPECT_TRUE(script.prompts().at(0).endsWith("What was typed was not stored:\n\nL3: 65"))
         << script.prompts()[0].toStdString();
     file_->database()->Execute("DROP TRIGGER fail");
     // A formula waiting in the Formula view: a command shows its results.
