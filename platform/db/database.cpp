@@ -127,6 +127,8 @@ std::shared_ptr<Database> Database::open(const std::string& path) {
     try {
         probe();
     } catch (const Error&) {
+        if ((sqlite3_extended_errcode(db->db_) & 0xff) == SQLITE_BUSY)
+            throw Error(inUseMessage(path, InUse::Open));
         if (!readOnly || !unfinishedChange(db->db_))
             throw Error("The database file \"" + path + "\" is damaged and cannot be opened");
         // A program killed in the middle of a change left its journal, which
@@ -203,19 +205,48 @@ bool Database::inTransaction() const {
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) {
-    db_.Execute("SAVEPOINT bw_tx");
+Database::Transaction::Transaction(Database& db) : db_(db), outermost_(!db.inTransaction()) {
+    db_.Execute(outermost_ ? "BEGIN" : "SAVEPOINT bw_tx");
 }
 
 Database::Transaction::~Transaction() {
     if (done_) return;
     // Rolling back cannot be reported from here; the caller is already failing.
-    sqlite3_exec(db_.handle(), "ROLLBACK TO bw_tx; RELEASE bw_tx", nullptr, nullptr, nullptr);
+    if (outermost_)
+        db_.rollbackAll();
+    else
+        sqlite3_exec(db_.handle(), "ROLLBACK TO bw_tx; RELEASE bw_tx", nullptr, nullptr, nullptr);
 }
 
 void Database::Transaction::commit() {
-    db_.Execute("RELEASE bw_tx");
     done_ = true;
+    if (!outermost_) {
+        // A savepoint's release writes nothing and waits for no one; gone, it
+        // went with a transaction the engine rolled back (a full disk), and
+        // what it held is lost with it.
+        if (sqlite3_exec(db_.handle(), "RELEASE bw_tx", nullptr, nullptr, nullptr) != SQLITE_OK)
+            db_.fail("The change was undone by the database engine");
+        return;
+    }
+    // The engine may already have rolled the whole transaction back (a full
+    // disk, an I/O error): then nothing of it is in the file.
+    if (!db_.inTransaction()) throw Error("The change was undone by the database engine");
+    try {
+        db_.Execute("COMMIT");
+    } catch (...) {
+        // A commit refused (another program reading the file, a full disk)
+        // leaves the engine inside the transaction, and every later change
+        // would be kept in it and never stored: it is undone whole here, so
+        // the file is as before and the next change is stored on its own.
+        db_.rollbackAll();
+        throw;
+    }
+}
+
+void Database::rollbackAll() {
+    // A rollback needs no lock another program can hold; it ends the
+    // transaction even where it reports a failure of its own.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 Recordset Database::OpenRecordset(std::string_view sql, const std::vector<Value>& params,

@@ -87,7 +87,10 @@ public:
 
     // A transaction; rolled back unless commit() is called. Nests: inside
     // one already open on the connection it is a savepoint, whose changes
-    // last only as long as the enclosing transaction's.
+    // last only as long as the enclosing transaction's. The outermost one
+    // ends in a commit or a full rollback, also when the engine refuses the
+    // commit (commit() then throws): no failure leaves the connection inside
+    // a transaction, where later changes would never reach the file.
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -98,6 +101,7 @@ public:
 
     private:
         Database& db_;
+        bool outermost_;
         bool done_ = false;
     };
 
@@ -115,6 +119,7 @@ public:
 private:
     Database(sqlite3* db, std::string path);
     static std::shared_ptr<Database> openHandle(const std::string& path, int flags);
+    void rollbackAll();
     std::string requireTable(std::string_view table) const;
     void createIndexes(const std::string& table, const std::vector<IndexDef>& indexes);
     // Renames an index of ours that holds `name`, so a table can take it.

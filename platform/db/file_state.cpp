@@ -64,6 +64,21 @@ std::string goneMessage(const std::string& path) {
            "The windows still show what it held: File > Save File As saves that under a new name";
 }
 
+std::string inUseMessage(const std::string& path, InUse what) {
+    const std::string file = "The file \"" + path + "\" is in use by another program";
+    switch (what) {
+    case InUse::Write:
+        return file + ", which kept it from being written: the change was not stored. Try again "
+                      "when that program is done with the file";
+    case InUse::Open:
+        return file + " and cannot be opened now. It is not damaged: open it again when that "
+                      "program is done with it";
+    case InUse::Read:
+        break;
+    }
+    return file + " and cannot be read now. Try again when that program is done with it";
+}
+
 std::optional<std::string> readOnlyReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -14,4 +14,9 @@ bool startsWithJetHeader(const char* head, size_t n);
 std::string goneShort(const std::string& path);
 std::string goneMessage(const std::string& path);
 
+// Another program holds the file (the engine's lock), so what was asked
+// could not be done now: written, opened, or read for a copy.
+enum class InUse { Write, Open, Read };
+std::string inUseMessage(const std::string& path, InUse what);
+
 } // namespace db

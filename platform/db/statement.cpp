@@ -80,6 +80,12 @@ bool Statement::step() {
     // a file read-only at opening.
     if ((ext & 0xff) == SQLITE_READONLY || (ext & 0xff) == SQLITE_CANTOPEN)
         if (const auto why = readOnlyReason(db_->path())) throw Error(*why);
+    // Another program's lock, waited for in vain (a reader kept the file
+    // from a commit, or a writer from a read): the file is in use, and says so.
+    if ((ext & 0xff) == SQLITE_BUSY)
+        throw Error(inUseMessage(db_->path(), sqlite3_stmt_readonly(st_) && !db_->inTransaction()
+                                                  ? InUse::Read
+                                                  : InUse::Write));
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         db_->fail("The change would give two records the same value in a unique index");
     if (ext == SQLITE_CONSTRAINT_CHECK)
