@@ -269,9 +269,10 @@ void DatasheetWindow::Form_Unload() {
     }
 }
 
-bool DatasheetWindow::takeBackup(QString* failure) {
+bool DatasheetWindow::takeBackup(QString* failure, bool* cannotWrite) {
     // A backup of another sheet has another structure: start it afresh.
-    return BackupSheet(gBackupCaption != caption() || gBackupFile != txtDBName->text(), failure);
+    return BackupSheet(gBackupCaption != caption() || gBackupFile != txtDBName->text(), failure,
+                       cannotWrite);
 }
 
 void DatasheetWindow::setEditable(bool on) {
@@ -341,7 +342,14 @@ void DatasheetWindow::grdSpectra_BeforeColUpdate(int, const db::Value& oldValue,
         });
         return;
     }
-    backupBeforeEdit();
+    if (const QString refused = backupBeforeEdit(); !refused.isEmpty()) {
+        cancel = true; // the cell keeps its stored value
+        const QString typed =
+            " What was typed (" + QString::fromStdString(valueText(newValue)) + ") was not stored.";
+        QTimer::singleShot(0, this, [refused, typed] {
+            platform::MsgBox(failureNotStoring(refused, typed), platform::vbExclamation);
+        });
+    }
 }
 
 void DatasheetWindow::txtOther_LostFocus(int) {
@@ -403,13 +411,14 @@ void DatasheetWindow::Lev_LostFocus(int index) {
                 // The write may have found its record changed meanwhile.
                 if (!refusedAsStale(notStored)) {
                     discardEdit();
-                    platform::MsgBox(QString::fromStdString(e.what()));
+                    platform::MsgBox(
+                        failureNotStoring(QString::fromStdString(e.what()), notStored));
                 }
             }
             if (stored)
                 if (const std::optional<QString> failed = edit.commit()) {
                     stored = false;
-                    platform::MsgBox(*failed);
+                    platform::MsgBox(failureNotStoring(*failed, notStored));
                 }
             FillChart(n, firstBand());
             FillLevBoxes(n);

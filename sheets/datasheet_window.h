@@ -89,7 +89,7 @@ public:
 
     // The undo backup of the datasheet before a change (a backup of another
     // sheet is replaced); true when it failed (shown).
-    bool takeBackup(QString* failure = nullptr) override;
+    bool takeBackup(QString* failure = nullptr, bool* cannotWrite = nullptr) override;
 
     void Form_Load();
     void Form_Activate() override;

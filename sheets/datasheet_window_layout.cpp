@@ -120,7 +120,10 @@ void DatasheetWindow::buildFrame(int kind) {
         auto* box = makeNamedAt<platform::gui::BoundTextBox>(frame, "txtOther", i);
         box->bind(Data1, field);
         txtOther_[static_cast<size_t>(i)] = box;
-        connect(box, &QLineEdit::textEdited, this, [this] { backupBeforeEdit(); });
+        connect(box, &QLineEdit::textEdited, this, [this, box, field] {
+            backupOrDrop(" What was typed was not stored:\n\n" + QString(field) + ": " +
+                         box->text());
+        });
         connect(box, &platform::gui::TextBox::LostFocus, this,
                 [this, i] { txtOther_LostFocus(i); });
         if (caption) addRow(caption, box);
@@ -130,7 +133,10 @@ void DatasheetWindow::buildFrame(int kind) {
         auto* box = makeNamedAt<BoundTextCombo>(frame, "cmbOther", i);
         box->bind(Data1, field);
         cmbOther_[static_cast<size_t>(i)] = box;
-        connect(box, &BoundTextCombo::Edited, this, [this] { backupBeforeEdit(); });
+        connect(box, &BoundTextCombo::Edited, this, [this, box, field] {
+            backupOrDrop(" What was typed was not stored:\n\n" + QString(field) + ": " +
+                         box->currentText());
+        });
         connect(box, &BoundTextCombo::Click, this, [this, i] { cmbOther_Click(i); });
         // A typed text is kept when the focus moves on, as a chosen one is.
         connect(box, &BoundTextCombo::LostFocus, this, [this, i] { cmbOther_Click(i); });

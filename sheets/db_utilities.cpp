@@ -292,7 +292,7 @@ std::shared_ptr<db::Database> connectionOf(SheetWindow& window, const std::strin
 
 } // namespace
 
-bool BackupSheet(bool recreate, QString* failure) {
+bool BackupSheet(bool recreate, QString* failure, bool* cannotWrite) {
     if (gActiveKind != 1 && gActiveKind != 2) return false;
     auto* window = dynamic_cast<SheetWindow*>(gActiveSheet);
     if (!window) return false;
@@ -368,6 +368,8 @@ bool BackupSheet(bool recreate, QString* failure) {
         gBackupCaption.clear();
         gBackupFile.clear();
         enableUndo(false);
+        if (const auto* dbError = dynamic_cast<const db::Error*>(&e); dbError && cannotWrite)
+            *cannotWrite = dbError->kind() == db::Error::Kind::NotWritable;
         if (failure)
             *failure = QString::fromStdString(e.what());
         else

@@ -25,8 +25,10 @@ class SheetWindow;
 // old backup table as it was but disowns it (no caption, Undo disabled) so
 // that Undo can never bring back a state older than the last edit, and
 // returns true. With `failure` given, its text goes there instead of into a
-// message: an edit that goes on without its backup says so itself.
-bool BackupSheet(bool recreate, QString* failure = nullptr);
+// message: an edit that goes on without its backup says so itself;
+// `cannotWrite` then tells whether no write can reach the file now (it is
+// read-only, gone or held by another program), so neither can the edit.
+bool BackupSheet(bool recreate, QString* failure = nullptr, bool* cannotWrite = nullptr);
 
 // The writes of one edit of a sheet window as one commit on the window's
 // connection: its backup (a savepoint inside it, which can fail alone), the

@@ -345,22 +345,38 @@ void SheetWindow::Lev_KeyDown(int index, int keyCode, int shift) {
 
 // ---- the current record's edit ---------------------------------------------------
 
-bool SheetWindow::takeBackup(QString* failure) {
-    return BackupSheet(false, failure);
+bool SheetWindow::takeBackup(QString* failure, bool* cannotWrite) {
+    return BackupSheet(false, failure, cannotWrite);
 }
 
-void SheetWindow::backupBeforeEdit() {
-    if (editBackedUp_) return; // one backup per edit, taken before its first write
+QString SheetWindow::backupBeforeEdit() {
+    if (editBackedUp_) return {}; // one backup per edit, taken before its first write
     editBackedUp_ = true;
     // Nothing is written on a view another program made stale (the write
     // says so), so nothing is backed up for it either.
     try {
-        if (sheetView(*this) != SheetView::Current) return;
+        if (sheetView(*this) != SheetView::Current) return {};
     } catch (const std::exception&) {
         // the backup's own failure is reported
     }
     QString failure;
-    if (takeBackup(&failure)) platform::MsgBox(keptWithoutUndo(failure));
+    bool cannotWrite = false;
+    if (!takeBackup(&failure, &cannotWrite)) return {};
+    // Never "kept" where the edit itself cannot be stored.
+    if (cannotWrite) {
+        editBackedUp_ = false;
+        return failure;
+    }
+    platform::MsgBox(keptWithoutUndo(failure));
+    return {};
+}
+
+bool SheetWindow::backupOrDrop(const QString& notStored) {
+    const QString refused = backupBeforeEdit();
+    if (refused.isEmpty()) return true;
+    discardEdit();
+    platform::MsgBox(failureNotStoring(refused, notStored), platform::vbExclamation);
+    return false;
 }
 
 bool SheetWindow::commitRecord() {

@@ -68,7 +68,7 @@ public:
     virtual bool commitRecord();
     // The undo backup of the sheet before a change; true when it failed
     // (`failure` says why).
-    virtual bool takeBackup(QString* failure = nullptr);
+    virtual bool takeBackup(QString* failure = nullptr, bool* cannotWrite = nullptr);
 
     // Before a write from the window: true when another program changed the
     // sheet in its file since the window showed it, or deleted or renamed
@@ -142,8 +142,13 @@ protected:
     // Selects the level box Enter moved to.
     void selectNextLev();
 
-    // Takes the undo backup before the first write of a user's edit.
-    void backupBeforeEdit();
+    // Takes the undo backup before the first write of a user's edit. Where
+    // no write can reach the file now, the edit cannot be stored either:
+    // returns why, and the caller drops the edit; "" when it may go on.
+    QString backupBeforeEdit();
+    // The same for an edit of a bound control: a refused one is dropped at
+    // once, and the message ends with `notStored`. False then.
+    bool backupOrDrop(const QString& notStored);
     // Drops the current record's pending edit and shows the record as stored.
     void discardEdit();
     // The window's own controls' part of it.

@@ -178,7 +178,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                         rs.CancelUpdate();
                     } catch (const std::exception&) {
                     }
-                    platform::MsgBox(QString::fromStdString(e.what()));
+                    platform::MsgBox(
+                        failureNotStoring(QString::fromStdString(e.what()), notStored));
                     FillLevBoxes(n);
                 }
             }
@@ -187,12 +188,11 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                 std::string recalcFailure;
                 if (optRecalCell->isChecked()) RecalcSheet(&recalcFailure);
                 if (!recalcFailure.empty()) edit.rollBack();
+                const std::string& failure = recalcFailure;
                 if (const std::optional<QString> failed =
-                        recalcFailure.empty()
-                            ? edit.commit()
-                            : failureNotStoring(QString::fromStdString(recalcFailure), notStored)) {
+                        failure.empty() ? edit.commit() : QString::fromStdString(failure)) {
                     changed = false;
-                    platform::MsgBox(*failed);
+                    platform::MsgBox(failureNotStoring(*failed, notStored));
                     FillChart(n, firstBand());
                     FillLevBoxes(n);
                 }
@@ -234,7 +234,10 @@ void WorksheetWindow::cmbType_Click() {
     const QString typed = typedNotStored();
     try {
         if (refusedAsStale(typed)) return;
-        backupBeforeEdit();
+        if (!backupOrDrop(" The Type chosen (" + cmbType->Text() + ") was not stored.")) {
+            FillChart(bandCount(), mFirstBand);
+            return;
+        }
         const int t = spectrumTypeNumber(cmbType->Text().toStdString());
         const auto& row = gSpectrumTypes[static_cast<size_t>(t)];
         cmbSum1->setText(QString::fromStdString(row[2]));
@@ -256,7 +259,10 @@ void WorksheetWindow::cmbSum1_Click() {
     const QString typed = typedNotStored();
     try {
         if (refusedAsStale(typed)) return;
-        backupBeforeEdit();
+        if (!backupOrDrop(" The summary chosen (" + cmbSum1->Text() + ") was not stored.")) {
+            FillChart(bandCount(), mFirstBand);
+            return;
+        }
         updateSummary(1);
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
@@ -273,7 +279,10 @@ void WorksheetWindow::cmbSum2_Click() {
     const QString typed = typedNotStored();
     try {
         if (refusedAsStale(typed)) return;
-        backupBeforeEdit();
+        if (!backupOrDrop(" The summary chosen (" + cmbSum2->Text() + ") was not stored.")) {
+            FillChart(bandCount(), mFirstBand);
+            return;
+        }
         updateSummary(2);
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
@@ -305,10 +314,8 @@ bool WorksheetWindow::recalcWithPendingEdit() {
     if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
         if (const std::optional<QString> failed =
-                recalcFailure.empty()
-                    ? edit->commit()
-                    : failureNotStoring(QString::fromStdString(recalcFailure), typed)) {
-            platform::MsgBox(*failed);
+                recalcFailure.empty() ? edit->commit() : QString::fromStdString(recalcFailure)) {
+            platform::MsgBox(failureNotStoring(*failed, typed));
             FillChart(bandCount(), firstBand());
             if (view_ == Formula) FillLevBoxes(bandCount());
             return false;
@@ -380,9 +387,7 @@ QString WorksheetWindow::GrdFmt_Format(const db::Value& dataValue) const {
 void WorksheetWindow::grdSpectra_BeforeColUpdate(int colIndex, const db::Value& oldValue,
                                                  db::Value& newValue, bool& cancel) {
     if (sameCellValue(oldValue, newValue)) return;
-    if (view_ == Formula) {
-        if (colIndex == 2) mCellChanged = true;
-    } else if (colIndex >= 4) {
+    if (view_ != Formula && colIndex >= 4) {
         const QString t = QString::fromStdString(valueText(newValue)).trimmed();
         double level = kNoValue;
         const TypedLevel read = levelFromText(t, level);
@@ -395,11 +400,23 @@ void WorksheetWindow::grdSpectra_BeforeColUpdate(int colIndex, const db::Value& 
             });
             return;
         }
-        mCellChanged = true;
         // A band cell marks nothing: "X" there is no value, as "." is.
         newValue = db::Value(level == kMarked ? kNoValue : level);
     }
-    backupBeforeEdit(); // the file still holds the sheet before this edit
+    // The file still holds the sheet before this edit; where it cannot be
+    // written at all, the cell keeps its stored value and the message says so
+    // once the grid is done with its editor.
+    if (const QString refused = backupBeforeEdit(); !refused.isEmpty()) {
+        cancel = true;
+        const QString typed = " What was typed was not stored:\n\n" +
+                              QString::fromStdString(grdSpectra->model()->column(colIndex).field) +
+                              ": " + QString::fromStdString(valueText(newValue));
+        QTimer::singleShot(0, this, [refused, typed] {
+            platform::MsgBox(failureNotStoring(refused, typed), platform::vbExclamation);
+        });
+        return;
+    }
+    if (view_ == Formula ? colIndex == 2 : colIndex >= 4) mCellChanged = true;
 }
 
 void WorksheetWindow::grdSpectra_KeyDown(int& keyCode, int shift) {

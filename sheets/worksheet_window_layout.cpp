@@ -112,7 +112,11 @@ void WorksheetWindow::buildControls() {
         connect(txtDescription, &platform::gui::TextBox::KeyDown, this,
                 &WorksheetWindow::txtDescription_KeyDown);
         for (auto* box : {txtFormula, txtDescription})
-            connect(box, &QLineEdit::textEdited, this, [this] { backupBeforeEdit(); });
+            connect(box, &QLineEdit::textEdited, this, [this, box] {
+                backupOrDrop(" What was typed was not stored:\n\n" +
+                             QString(box == txtFormula ? "Formula" : "Description") + ": " +
+                             box->text());
+            });
         connect(cmbDecimals, &QComboBox::activated, this, &WorksheetWindow::cmbDecimals_Click);
     }
     connectGridEvents();

@@ -9,7 +9,15 @@ namespace db {
 
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // NotWritable: no write can reach the file now (it is read-only, gone,
+    // or another program holds it), whatever the change.
+    enum class Kind { Other, NotWritable };
+    explicit Error(const std::string& what, Kind kind = Kind::Other)
+        : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 } // namespace db

@@ -68,8 +68,8 @@ std::string inUseMessage(const std::string& path, InUse what) {
     const std::string file = "The file \"" + path + "\" is in use by another program";
     switch (what) {
     case InUse::Write:
-        return file + ", which kept it from being written: the change was not stored. Try again "
-                      "when that program is done with the file";
+        return file + ", which kept the change from being written to it. Try again when that "
+                      "program is done with the file";
     case InUse::Open:
         return file + " and cannot be opened now. It is not damaged: open it again when that "
                       "program is done with it";

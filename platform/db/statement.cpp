@@ -65,27 +65,29 @@ void Statement::bindAll(const std::vector<Value>& params) {
 
 bool Statement::step() {
     // A copy of the file (VACUUM INTO) writes only the copy.
+    constexpr auto notWritable = Error::Kind::NotWritable;
     if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_) &&
         !equalNoCase(std::string_view(sqlite3_sql(st_)).substr(0, 11), "VACUUM INTO"))
-        throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_);
+        throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_, notWritable);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(st_);
     const int ext = sqlite3_extended_errcode(db_->handle());
     if (ext == SQLITE_READONLY_DBMOVED || (!sqlite3_stmt_readonly(st_) && db_->gone()))
-        throw Error(goneMessage(db_->path()));
+        throw Error(goneMessage(db_->path()), notWritable);
     // A file or folder made read-only since the file was opened: the engine
     // cannot write it (or its journal beside it), which is said as it is for
     // a file read-only at opening.
     if ((ext & 0xff) == SQLITE_READONLY || (ext & 0xff) == SQLITE_CANTOPEN)
-        if (const auto why = readOnlyReason(db_->path())) throw Error(*why);
+        if (const auto why = readOnlyReason(db_->path())) throw Error(*why, notWritable);
     // Another program's lock, waited for in vain (a reader kept the file
     // from a commit, or a writer from a read): the file is in use, and says so.
     if ((ext & 0xff) == SQLITE_BUSY)
         throw Error(inUseMessage(db_->path(), sqlite3_stmt_readonly(st_) && !db_->inTransaction()
                                                   ? InUse::Read
-                                                  : InUse::Write));
+                                                  : InUse::Write),
+                    notWritable);
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         db_->fail("The change would give two records the same value in a unique index");
     if (ext == SQLITE_CONSTRAINT_CHECK)

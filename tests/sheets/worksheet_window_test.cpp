@@ -3,6 +3,7 @@
 // grid's record selection and the clean-up when a window closes.
 #include "engine/globals.h"
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 #include "platform/db/recordset.h"
 #include "platform/geometry.h"
 #include "platform/gui/bound_controls.h"
@@ -854,6 +855,59 @@ TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
     typeIntoCell(f->grdSpectra, 2, 2, "s2 + 5", false);
     menuItem("mnuEditCopy")->trigger();
     EXPECT_EQ(f->Lev(1)->text(), "75.0");
+}
+
+// Another program reading the file refuses the commits of a level box, of a
+// grid cell at the row change, and the backup of a cell and of Edit > Insert:
+// each says what was not stored and leaves the file and the window as they
+// were, with no transaction open; once it is done, the next edit is stored.
+TEST_F(WorksheetWindowTest, ACommitRefusedByAReaderLosesNothingAfterIt) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 1")});
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &reader), SQLITE_OK);
+    const auto read = [reader](bool on) {
+        sqlite3_exec(reader, on ? "BEGIN; SELECT count(*) FROM sqlite_schema" : "COMMIT", nullptr,
+                     nullptr, nullptr);
+    };
+    const QString inUse = QString::fromStdString(db::inUseMessage(path_, db::InUse::Write)) + ".";
+    DialogScript script;
+    script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    WorksheetWindow* f = open(1, 1);
+    const std::shared_ptr<db::Database> own = f->Data1.recordset().database();
+    sqlite3_busy_timeout(own->handle(), 50);
+    read(true);
+    type(f->Lev(1), "45");
+    EXPECT_EQ(f->Lev(1)->text(), "50.0");
+    read(false);
+    main_->mdiArea->closeAllSubWindows();
+    WorksheetWindow* w = open(1, 2);
+    sqlite3_busy_timeout(w->Data1.recordset().database()->handle(), 50);
+    typeIntoCell(w->grdSpectra, 0, 5, "77", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    read(true);
+    QTest::keyClick(w->grdSpectra->view(), Qt::Key_Down);
+    typeIntoCell(w->grdSpectra, 0, 6, "66");
+    QApplication::processEvents();
+    script.answerMsgBox(platform::vbOK);
+    menuItem("mnuEditInsert")->trigger();
+    EXPECT_FALSE(w->Data1.recordset().database()->inTransaction());
+    EXPECT_EQ(w->Data1.recordset().RecordCount(), 2);
+    EXPECT_EQ(cellText(w->grdSpectra, 0, 5), "50.0");
+    EXPECT_EQ(cellText(w->grdSpectra, 0, 6), "50.0");
+    ASSERT_EQ(script.prompts().size(), 4u);
+    EXPECT_EQ(script.prompts()[0], inUse + " The level typed (45) was not stored.");
+    EXPECT_EQ(script.prompts()[1], inUse + " What was typed was not stored:\n\nL2: 77");
+    EXPECT_EQ(script.prompts()[2], inUse + " What was typed was not stored:\n\nL3: 66");
+    EXPECT_TRUE(script.prompts()[3].endsWith(inUse.chopped(1)))
+        << script.prompts()[3].toStdString();
+    read(false);
+    sqlite3_close(reader);
+    typeIntoCell(w->grdSpectra, 0, 6, "47", false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(w->grdSpectra->view(), Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(band(1, 3), 47);
+    EXPECT_DOUBLE_EQ(band(2, 3), 48);
+    EXPECT_DOUBLE_EQ(band(1, 1), 50);
 }
 
 // Tests run as root, whom the permission bits do not stop: the file is

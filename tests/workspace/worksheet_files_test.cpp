@@ -1227,7 +1227,7 @@ TEST_F(WorksheetFiles, AFileDeletedWhileOpenIsSaidToBeGoneAndSaveFileAsStillSave
               "The file \"" + file +
                   "\" is no longer there: it was deleted or moved while it was open, and nothing "
                   "more can be stored in it. The windows still show what it held: File > Save "
-                  "File As saves that under a new name");
+                  "File As saves that under a new name. The level typed (15) was not stored.");
     script_->answerMsgBox(platform::vbOK);
     typeLevel(w->Lev(2), "25");
     ASSERT_EQ(script_->prompts().size(), 2u);
@@ -1241,7 +1241,8 @@ TEST_F(WorksheetFiles, AFileDeletedWhileOpenIsSaidToBeGoneAndSaveFileAsStillSave
     w->Lev(1)->setFocus();
     QTest::keyClick(w->Lev(1), Qt::Key_5);
     ASSERT_EQ(script_->prompts().size(), 3u);
-    EXPECT_EQ(script_->prompts()[2], script_->prompts()[1]);
+    EXPECT_EQ(script_->prompts()[2] + ". The level typed (25) was not stored.",
+              script_->prompts()[1]);
 
     script_->answerSaveFile(path("saved"));
     click("mnuFileSaveFileAs");
