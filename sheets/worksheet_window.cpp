@@ -159,8 +159,10 @@ void WorksheetWindow::Lev_LostFocus(int index) {
     QString backupFailure;
     if (box && atRecord(rs)) {
         const std::optional<double> value = typedLevel(index);
-        const QString notStored =
-            " The level typed (" + box->text().trimmed() + ") was not stored.";
+        // A formula or level waiting on the grid row goes with the level.
+        const bool cellWaiting = mCellChanged;
+        const QString notStored = " The level typed (" + box->text().trimmed() +
+                                  ") was not stored." + (cellWaiting ? typedNotStored() : "");
         if (value && !refusedAsStale(notStored)) {
             // The backup, the level and its recalculation are one commit.
             EditCommit edit(*this);
@@ -186,7 +188,10 @@ void WorksheetWindow::Lev_LostFocus(int index) {
             if (changed) {
                 // Never kept beside results the recalculation could not write.
                 std::string recalcFailure;
-                if (optRecalCell->isChecked()) RecalcSheet(&recalcFailure);
+                if (optRecalCell->isChecked() || cellWaiting) {
+                    mCellChanged = false;
+                    RecalcSheet(&recalcFailure);
+                }
                 if (!recalcFailure.empty()) edit.rollBack();
                 const std::string& failure = recalcFailure;
                 if (const std::optional<QString> failed =
@@ -242,7 +247,7 @@ void WorksheetWindow::cmbType_Click() {
         const auto& row = gSpectrumTypes[static_cast<size_t>(t)];
         cmbSum1->setText(QString::fromStdString(row[2]));
         cmbSum2->setText(QString::fromStdString(row[3]));
-        updateSummary(3);
+        storeRecordWithResults([this] { updateSummary(3); }, typed);
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
@@ -263,7 +268,7 @@ void WorksheetWindow::cmbSum1_Click() {
             FillChart(bandCount(), mFirstBand);
             return;
         }
-        updateSummary(1);
+        storeRecordWithResults([this] { updateSummary(1); }, typed);
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
@@ -283,7 +288,7 @@ void WorksheetWindow::cmbSum2_Click() {
             FillChart(bandCount(), mFirstBand);
             return;
         }
-        updateSummary(2);
+        storeRecordWithResults([this] { updateSummary(2); }, typed);
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
@@ -301,15 +306,24 @@ bool WorksheetWindow::recalcWithPendingEdit() {
     // The pass counts the cell still on its row: nothing is left to redo.
     mCellChanged = false;
     if (!commitRecord()) return false;
-    std::string recalcFailure;
-    {
-        // The pass is this window's, also where another is active by now (at
-        // exit every window closes): the edit's commit holds this file.
-        db::SheetForm* const active = gActiveSheet;
-        gActiveSheet = this;
-        RecalcSheet(edit ? &recalcFailure : nullptr);
-        if (gActiveSheet == this) gActiveSheet = active;
+    return recalcInto(edit, typed);
+}
+
+bool WorksheetWindow::storeRecordWithResults(const std::function<void()>& store,
+                                             const QString& notStored) {
+    if (!mCellChanged) {
+        store();
+        return true;
     }
+    std::optional<EditCommit> edit(std::in_place, *this);
+    mCellChanged = false;
+    store(); // a failure rolls the whole edit back
+    return recalcInto(edit, notStored);
+}
+
+bool WorksheetWindow::recalcInto(std::optional<EditCommit>& edit, const QString& typed) {
+    std::string recalcFailure;
+    recalcHere(edit ? &recalcFailure : nullptr);
     // Nor is the edit kept beside results the recalculation could not write.
     if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
@@ -321,6 +335,25 @@ bool WorksheetWindow::recalcWithPendingEdit() {
             return false;
         }
     return true;
+}
+
+void WorksheetWindow::recalcHere(std::string* failure) {
+    // The edit's commit holds this file, and the pass is this window's.
+    db::SheetForm* const active = gActiveSheet;
+    gActiveSheet = this;
+    RecalcSheet(failure);
+    if (gActiveSheet == this) gActiveSheet = active;
+}
+
+void WorksheetWindow::recalcStoredLevel() {
+    std::string failure;
+    recalcHere(&failure);
+    if (!failure.empty())
+        platform::MsgBox(failureNotStoring(
+            QString::fromStdString(failure),
+            " The level typed was stored, but the results computed from it could not be "
+            "written: the spectra computed from it keep their old values until a "
+            "recalculation succeeds."));
 }
 
 void WorksheetWindow::cmbDecimals_Click() {
@@ -461,7 +494,10 @@ bool WorksheetWindow::storeWithResults() {
     const bool levelWaiting = mLevelChanged && !optRecalCell->isChecked();
     if (!mCellChanged && !levelWaiting) return false;
     mLevelChanged = false;
-    return recalcWithPendingEdit();
+    if (mCellChanged) return recalcWithPendingEdit();
+    if (!commitRecord()) return false;
+    recalcStoredLevel();
+    return true;
 }
 
 void WorksheetWindow::storeEditsForCommand() {
@@ -479,7 +515,7 @@ void WorksheetWindow::Data1_MoveComplete() {
         if (view_ == Formula) {
             const bool recalc = !optRecalCell->isChecked() && mLevelChanged;
             mLevelChanged = false;
-            if (recalc) RecalcSheet();
+            if (recalc) recalcStoredLevel();
             FillChart(n, firstBand());
             FillLevBoxes(n);
         } else {

@@ -11,8 +11,10 @@
 #include <QRadioButton>
 
 #include <array>
+#include <functional>
 #include <optional>
 
+class EditCommit;
 namespace db {
 class Value;
 }
@@ -105,6 +107,19 @@ private:
     // a level and its recalculation are. False when the edit could not be
     // stored (it is dropped and the user told why): nothing is recalculated.
     bool recalcWithPendingEdit();
+    // The same around `store`, a write of the current record by another
+    // control (the type and summary lists): a formula or level waiting on
+    // the grid row goes to the file with that write and its results in one
+    // commit. False when they could not be stored (given up and said).
+    bool storeRecordWithResults(const std::function<void()>& store, const QString& notStored);
+    // The recalculation of a level stored at once under "On Changing
+    // Records": a failure says the level's results were not written.
+    void recalcStoredLevel();
+    // The recalculation that ends `edit` (when there is one) and its commit.
+    bool recalcInto(std::optional<EditCommit>& edit, const QString& typed);
+    // RecalcSheet over this window's sheet, also where another is active by
+    // now (at exit every window closes).
+    void recalcHere(std::string* failure);
     // Stores what was typed, and recalculates with it when it waits for
     // that; true when recalculated.
     bool storeWithResults();

@@ -257,8 +257,11 @@ bool SaveFileAs(const QString& path) {
         if (w->Data1.recordset().isOpen() && w->Data1.recordset().database()->gone())
             held = w->Data1.recordset().database();
     try {
-        // What is typed but not yet written goes into the copy too.
+        // What is typed but not yet written goes into the copy too, in every
+        // window of the file as in the one in front: a formula or level
+        // waiting on a grid row with the results it gives.
         for (SheetWindow* w : held ? std::vector<SheetWindow*>() : windows) {
+            w->storeEditsForCommand();
             commitEdit(w->Data1);
             commitEdit(w->Data2);
         }

@@ -857,6 +857,52 @@ TEST_F(WorksheetWindowTest, ALevelWaitingOnItsRowIsStoredWithItsResults) {
     EXPECT_EQ(f->Lev(1)->text(), "75.0");
 }
 
+// A formula waiting on its grid row goes to the file with its results when
+// the Type list stores the record, and when Save File As is given with
+// another window in front; where the results cannot be written, neither is.
+TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEveryStore) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 5")});
+    file_->addSheet("Other", 1, 14, {spectrum(std::vector<double>(10, 40))});
+    WorksheetWindow* f = open(1, 1);
+    const auto chooseType = [f](const char* type) {
+        const int at = f->cmbType->findText(type);
+        f->cmbType->setFocus();
+        f->cmbType->setCurrentIndex(at);
+        emit f->cmbType->activated(at);
+        QApplication::processEvents();
+    };
+    typeIntoCell(f->grdSpectra, 1, 2, "s1 + 20", false);
+    chooseType("Transmission Loss");
+    EXPECT_EQ(field(2, "Formula").toText(), "s1 + 20");
+    EXPECT_DOUBLE_EQ(band(2, 1), 70);
+    EXPECT_EQ(field(2, "Summary 1 Val").toText(), "Rw 71"); // of 70 dB, not of 55
+    file_->database()->Execute("CREATE TRIGGER fail BEFORE UPDATE OF L1 ON " +
+                               db::quoteIdent(kSheet) +
+                               " WHEN NEW.Code = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    DialogScript script;
+    script.answerMsgBox(platform::vbOK);
+    typeIntoCell(f->grdSpectra, 1, 2, "s1 + 30", false);
+    chooseType("Sound Level");
+    EXPECT_EQ(field(2, "Formula").toText(), "s1 + 20");
+    EXPECT_EQ(field(2, "Type").toText(), "Transmission Loss");
+    ASSERT_EQ(script.prompts().size(), 1u);
+    EXPECT_TRUE(script.prompts()[0].contains("What was typed was not stored:\n\nType: Sound "
+                                             "Level\nFormula: s1 + 30"))
+        << script.prompts()[0].toStdString();
+    file_->database()->Execute("DROP TRIGGER fail");
+
+    typeIntoCell(f->grdSpectra, 1, 2, "s1 + 25", false);
+    open(1, 2, 14, "Other"); // in front
+    const std::string copy = (dir_ / "copy.bwdb").string();
+    script.answerSaveFile(QString::fromStdString(copy));
+    menuItem("mnuFileSaveFileAs")->trigger();
+    auto saved = db::Database::open(copy);
+    EXPECT_DOUBLE_EQ(
+        saved->scalar("SELECT L1 FROM " + db::quoteIdent(kSheet) + " WHERE Code = 2").toDouble(),
+        75);
+    EXPECT_DOUBLE_EQ(band(2, 1), 75);
+}
+
 // Another program reading the file refuses the commits of a level box, of a
 // grid cell at the row change, and the backup of a cell and of Edit > Insert:
 // each says what was not stored and leaves the file and the window as they
