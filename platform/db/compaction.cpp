@@ -23,6 +23,31 @@ bool exchangeNames(const std::filesystem::path& a, const std::filesystem::path& 
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
+// True when `name` holds `file` itself (not a link to it).
+bool holds(const std::filesystem::path& name, const struct stat& file) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+// Moves `from` beside `file` under a name no file has and no clean-up
+// removes, and gives that name; empty with errno set where it cannot.
+std::filesystem::path moveAside(const std::filesystem::path& from,
+                                const std::filesystem::path& file) {
+    const std::string base = file.string() + ".restored-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(::time(nullptr));
+    for (int n = 1; n <= 100; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 } // namespace
 
 void compactFile(const std::string& path, const std::function<void(CompactStep)>& afterStep) {
@@ -54,10 +79,14 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
         throw Error("The file \"" + path + "\" does not exist");
     fs::path work = target;
     work += kCompactSuffix;
-    bool keepWork = false;
+    // Where the copy is once it left the work name, while it is not under
+    // the file's name: removed on failure only while it holds the copy.
+    fs::path copyAside;
+    struct stat copy {};
     auto cleanup = [&] {
         std::error_code ec;
         fs::remove(work, ec);
+        if (!copyAside.empty() && holds(copyAside, copy)) fs::remove(copyAside, ec);
     };
     try {
         cleanup();
@@ -71,8 +100,8 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
         }
         if (afterStep) afterStep(CompactStep::CopyWritten);
         {
-            auto copy = Database::open(work.string());
-            const Value ok = copy->scalar("PRAGMA integrity_check");
+            auto copyDb = Database::open(work.string());
+            const Value ok = copyDb->scalar("PRAGMA integrity_check");
             if (ok.toText() != "ok")
                 throw Error("The compacted copy failed its check (" + ok.toText() + ")");
         }
@@ -80,6 +109,8 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
         // The compacted file keeps the permissions the user gave the original.
         std::error_code ignored;
         fs::permissions(work, fs::status(target).permissions(), ignored);
+        if (::lstat(work.c_str(), &copy) != 0)
+            throw Error("The compacted copy of \"" + path + "\" is gone");
         // Nor one that opened it or was put in its place while the copy was made.
         if (openElsewhere(path)) throw inUse;
         if (replacedAtName(path)) throw replaced;
@@ -89,49 +120,59 @@ void compactFile(const std::string& path, const std::function<void(CompactStep)>
         // The copy and the file under the name swap names in one step, and
         // what the copy took the name from is looked at after: a file put
         // under the name since the check above (a backup restored) gets its
-        // name back, and only the file compacted is removed.
+        // name back, and only the file compacted is removed. The swap is
+        // made from a name of this compaction's own, never the work name:
+        // whatever is left there (this program killed before the file got
+        // its name back) is kept, never taken for a stale copy.
         std::error_code ec;
-        if (exchangeNames(work, target)) {
-            struct stat out {};
-            if (::stat(work.c_str(), &out) == 0 &&
-                (out.st_dev != compacted.st_dev || out.st_ino != compacted.st_ino)) {
-                if (!exchangeNames(work, target)) {
-                    const std::string why = std::strerror(errno);
-                    // Under a name of its own, which no clean-up removes.
-                    fs::path kept = target;
-                    kept += ".restored-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(::time(nullptr));
-                    std::error_code moved;
-                    if (fs::exists(kept, moved) || moved) {
-                        kept = work;
-                    } else {
-                        fs::rename(work, kept, moved);
-                        if (moved) kept = work;
-                    }
-                    keepWork = kept == work;
-                    throw Error("The file \"" + path +
-                                "\" was replaced by another file while it was compacted here, "
-                                "and that file could not be given its name back (" +
-                                why + "): it is now \"" + kept.string() + "\"");
-                }
-                throw replaced;
-            }
-        } else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        const fs::path aside = moveAside(work, target);
+        if (aside.empty()) {
             // Where names cannot be swapped, a rename: one step too, the old
             // file or the new one, never neither.
-            fs::rename(work, target, ec);
+            if (unsupported(errno))
+                fs::rename(work, target, ec);
+            else
+                ec.assign(errno, std::generic_category());
         } else {
-            ec.assign(errno, std::generic_category());
+            copyAside = aside;
+            if (exchangeNames(aside, target)) {
+                copyAside.clear();
+                if (afterStep) afterStep(CompactStep::Exchanged);
+                if (!holds(aside, compacted)) {
+                    if (!exchangeNames(aside, target)) {
+                        const std::string why = std::strerror(errno);
+                        throw Error("The file \"" + path +
+                                    "\" was replaced by another file while it was compacted "
+                                    "here, and that file could not be given its name back (" +
+                                    why + "): it is now \"" + aside.string() + "\"");
+                    }
+                    // What the name held when the file got it back is the
+                    // copy, or a file put there meanwhile: only the copy goes.
+                    copyAside = aside;
+                    if (holds(aside, copy)) throw replaced;
+                    throw Error("The file \"" + path +
+                                "\" was replaced by another file while it was compacted here, "
+                                "and by one more while that file was given its name back: the "
+                                "first one has the name, the last one is now \"" +
+                                aside.string() + "\"");
+                }
+                // The file compacted, now aside.
+                fs::remove(aside, ec);
+                ec.clear();
+            } else if (unsupported(errno)) {
+                fs::rename(aside, target, ec);
+                if (!ec) copyAside.clear();
+            } else {
+                ec.assign(errno, std::generic_category());
+            }
         }
         if (ec)
             throw Error("Cannot replace \"" + path + "\" by its compacted copy (" + ec.message() +
                         ")");
     } catch (...) {
-        if (!keepWork) cleanup();
+        cleanup();
         throw;
     }
-    // The file compacted, now under the work name (nothing there after a rename).
-    cleanup();
     if (afterStep) afterStep(CompactStep::Replaced);
 }
 

@@ -8,12 +8,14 @@ namespace db {
 
 // Steps of a compaction, for tests that interrupt it. NameChecked: the name
 // was last seen to hold the file compacted; the copy takes the name next.
-enum class CompactStep { CopyWritten, CopyChecked, NameChecked, Replaced };
+// Exchanged: the copy has the name; what it took it from is checked next.
+enum class CompactStep { CopyWritten, CopyChecked, NameChecked, Exchanged, Replaced };
 
 // Compacts a database file: writes a compacted copy beside it (always under
 // the one name "<file>.compact~", cleared first), checks the copy, and only
 // then puts it in place of the file in one step, and only in place of that
-// file: another one put under the name meanwhile keeps it. A failure at any
+// file: another one put under the name meanwhile keeps it, or is kept under
+// a name of its own ("<file>.restored-..."), never removed. A failure at any
 // step leaves the file as it was (and removes the copy). Through a symbolic link
 // the file it leads to is compacted; the link stays. `afterStep`
 // is called after each step; an exception from it interrupts the work.

@@ -26,7 +26,8 @@
 namespace db {
 
 // Names of the work files written beside a file: a compaction's copy and a
-// copy for Save File As. The engine may add "-journal" to either.
+// copy for Save File As. The engine may add "-journal" to either. Nothing
+// but such a copy is ever put under them: a clean-up may remove what it finds.
 inline constexpr const char* kCompactSuffix = ".compact~";
 inline constexpr const char* kSavingSuffix = ".saving~";
 

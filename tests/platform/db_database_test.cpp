@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -720,6 +721,59 @@ TEST_F(Database_, ACompactionNeverReplacesAFileOpenedOrPutUnderItsNameMeanwhile)
     EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 9);
     EXPECT_FALSE(std::filesystem::exists(path + kCompactSuffix));
     releaseAllFiles();
+}
+
+TEST_F(Database_, AFilePutUnderTheNameWhileACompactionSwapsNamesIsNeverRemoved) {
+    namespace fs = std::filesystem;
+    const std::string path = file("site.db");
+    writeLooseFile(path);
+    // A backup of the file with its first `gone` records deleted.
+    const auto backup = [&](const std::string& name, int gone) {
+        fs::copy_file(path, file(name));
+        Database::open(file(name))->Execute("DELETE FROM S WHERE Code <= ?", {Value(gone)});
+        return file(name);
+    };
+    const auto rowsInFolder = [&] {
+        std::multiset<long> rows;
+        for (const auto& f : fs::directory_iterator(dir_))
+            rows.insert(Database::open(f.path())->scalar("SELECT count(*) FROM S").toLong());
+        return rows;
+    };
+    // Restored as the copy takes the name, and the compaction stops (as if
+    // killed) before it can give the name back: no later clean-up removes it.
+    const std::string first = backup("first.db", 1);
+    EXPECT_THROW(compactFile(path,
+                             [&](CompactStep s) {
+                                 if (s == CompactStep::NameChecked) fs::rename(first, path);
+                                 if (s == CompactStep::Exchanged) throw Error("killed");
+                             }),
+                 Error);
+    compactFile(path);
+    removeWorkFiles(path);
+    EXPECT_EQ(rowsInFolder(), (std::multiset<long>{9, 10}));
+
+    // One more put under the name while the first gets it back is kept, and said.
+    const std::string second = backup("second.db", 2), third = backup("third.db", 3);
+    try {
+        compactFile(path, [&](CompactStep s) {
+            if (s == CompactStep::NameChecked) fs::rename(second, path);
+            if (s == CompactStep::Exchanged) fs::rename(third, path);
+        });
+        ADD_FAILURE() << "the compaction went on";
+    } catch (const Error& e) {
+        const std::string text = e.what(), kept = path + ".restored-";
+        EXPECT_EQ(text.substr(0, text.find(kept)),
+                  "The file \"" + path +
+                      "\" was replaced by another file while it was compacted here, and by one "
+                      "more while that file was given its name back: the first one has the name, "
+                      "the last one is now \"");
+        EXPECT_EQ(Database::open(text.substr(text.find(kept), text.size() - text.find(kept) - 1))
+                      ->scalar("SELECT count(*) FROM S")
+                      .toLong(),
+                  7);
+    }
+    EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 8);
+    EXPECT_EQ(rowsInFolder(), (std::multiset<long>{7, 8, 9}));
 }
 
 TEST_F(Database_, KilledCompactionsLeaveOneWorkFileThatTheNextOneClears) {
