@@ -109,8 +109,8 @@ void WorksheetWindow::Form_Activate() {
         }
         RecalcSheet();
         gNextLev = 0;
-        FillChart(n, mFirstBand);
-        if (view_ == Formula) FillLevBoxes(n);
+        FillChart(*this, mFirstBand);
+        if (view_ == Formula) FillLevBoxes(*this);
         SetMenus(kMenuWorksheet);
         if (QAction* a = menuItem("mnuWSViewSpread")) a->setChecked(view_ == Spreadsheet);
         if (QAction* a = menuItem("mnuWSViewFormula")) a->setChecked(view_ == Formula);
@@ -152,7 +152,6 @@ void WorksheetWindow::setFieldsEditable(bool writable, bool record) {
 }
 
 void WorksheetWindow::Lev_LostFocus(int index) {
-    const int n = bandCount();
     db::Recordset& rs = Data1.recordset();
     platform::gui::TextBox* box = Lev(index);
     bool changed = false;
@@ -179,13 +178,13 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                     } catch (const std::exception&) {
                     }
                     platform::MsgBox(QString::fromStdString(e.what()));
-                    FillLevBoxes(n);
+                    FillLevBoxes(*this);
                 }
             }
             if (changed) {
                 // Never kept beside results the recalculation could not write.
                 std::string recalcFailure;
-                if (optRecalCell->isChecked()) RecalcSheet(&recalcFailure);
+                if (optRecalCell->isChecked()) recalcOwnSheet(&recalcFailure);
                 if (!recalcFailure.empty()) edit.rollBack();
                 if (const std::optional<QString> failed =
                         recalcFailure.empty()
@@ -193,8 +192,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                             : failureNotStoring(QString::fromStdString(recalcFailure), notStored)) {
                     changed = false;
                     platform::MsgBox(*failed);
-                    FillChart(n, firstBand());
-                    FillLevBoxes(n);
+                    FillChart(*this, firstBand());
+                    FillLevBoxes(*this);
                 }
             }
         }
@@ -203,8 +202,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
     }
     if (changed) {
         mLevelChanged = true;
-        FillChart(n, firstBand());
-        FillLevBoxes(n);
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
         if (!backupFailure.isEmpty()) platform::MsgBox(keptWithoutUndo(backupFailure));
     }
     selectNextLev();
@@ -246,8 +245,8 @@ void WorksheetWindow::cmbType_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
-    if (view_ == Formula) FillLevBoxes(bandCount());
+    FillChart(*this, mFirstBand);
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::cmbSum1_Click() {
@@ -264,7 +263,7 @@ void WorksheetWindow::cmbSum1_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
+    FillChart(*this, mFirstBand);
 }
 
 void WorksheetWindow::cmbSum2_Click() {
@@ -281,7 +280,7 @@ void WorksheetWindow::cmbSum2_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
+    FillChart(*this, mFirstBand);
 }
 
 bool WorksheetWindow::recalcWithPendingEdit() {
@@ -293,14 +292,9 @@ bool WorksheetWindow::recalcWithPendingEdit() {
     mCellChanged = false;
     if (!commitRecord()) return false;
     std::string recalcFailure;
-    {
-        // The pass is this window's, also where another is active by now (at
-        // exit every window closes): the edit's commit holds this file.
-        db::SheetForm* const active = gActiveSheet;
-        gActiveSheet = this;
-        RecalcSheet(edit ? &recalcFailure : nullptr);
-        if (gActiveSheet == this) gActiveSheet = active;
-    }
+    // This window's pass, whichever is in front by now (at exit every
+    // window closes): the edit's commit holds this file.
+    recalcOwnSheet(edit ? &recalcFailure : nullptr);
     // Nor is the edit kept beside results the recalculation could not write.
     if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
@@ -309,11 +303,18 @@ bool WorksheetWindow::recalcWithPendingEdit() {
                     ? edit->commit()
                     : failureNotStoring(QString::fromStdString(recalcFailure), typed)) {
             platform::MsgBox(*failed);
-            FillChart(bandCount(), firstBand());
-            if (view_ == Formula) FillLevBoxes(bandCount());
+            FillChart(*this, firstBand());
+            if (view_ == Formula) FillLevBoxes(*this);
             return false;
         }
     return true;
+}
+
+void WorksheetWindow::recalcOwnSheet(std::string* failure) {
+    db::SheetForm* const active = gActiveSheet;
+    gActiveSheet = this;
+    RecalcSheet(failure);
+    if (gActiveSheet == this) gActiveSheet = active;
 }
 
 void WorksheetWindow::cmbDecimals_Click() {
@@ -343,7 +344,7 @@ void WorksheetWindow::txtNotes_LostFocus() {
 
 void WorksheetWindow::txtRecalc_LostFocus() {
     recalcWithPendingEdit();
-    FillChart(bandCount(), firstBand());
+    FillChart(*this, firstBand());
 }
 
 void WorksheetWindow::txtFormula_KeyDown(int keyCode, int) {
@@ -361,7 +362,7 @@ void WorksheetWindow::txtDescription_KeyDown(int keyCode, int) {
 void WorksheetWindow::txtFormula_LostFocus() {
     if (gNoRecalc) return;
     if (!recalcWithPendingEdit()) return; // the recalculation must see the new formula
-    FillChart(bandCount(), firstBand());
+    FillChart(*this, firstBand());
 }
 
 QString WorksheetWindow::GrdFmt_Format(const db::Value& dataValue) const {
@@ -406,8 +407,8 @@ void WorksheetWindow::grdSpectra_KeyDown(int& keyCode, int shift) {
     selectionKeyDown(*this, keyCode, shift);
     if (view_ == Formula && keyCode == kKeyEnter && grdSpectra->Col() == 2) {
         if (!recalcWithPendingEdit()) return;
-        FillChart(bandCount(), firstBand());
-        FillLevBoxes(bandCount());
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
     }
 }
 
@@ -416,11 +417,11 @@ void WorksheetWindow::grdSpectra_RowColChange(const db::Value& lastRow, int) {
     try {
         if (view_ == Formula) {
             if (mCellChanged) recalcWithPendingEdit();
-            FillChart(bandCount(), firstBand());
-            FillLevBoxes(bandCount());
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
         } else if (mCellChanged && (optRecalCell->isChecked() || !lastRow.isEmpty())) {
             recalcWithPendingEdit();
-            FillChart(bandCount(), firstBand());
+            FillChart(*this, firstBand());
         }
         selectionRowColChange(*this);
     } catch (const std::exception& e) {
@@ -449,8 +450,8 @@ bool WorksheetWindow::storeWithResults() {
 
 void WorksheetWindow::storeEditsForCommand() {
     if (!storeWithResults()) return;
-    FillChart(bandCount(), firstBand());
-    if (view_ == Formula) FillLevBoxes(bandCount());
+    FillChart(*this, firstBand());
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::Data1_MoveComplete() {
@@ -458,15 +459,14 @@ void WorksheetWindow::Data1_MoveComplete() {
     if (gBusy) return;
     applyEditability();
     try {
-        const int n = bandCount();
         if (view_ == Formula) {
             const bool recalc = !optRecalCell->isChecked() && mLevelChanged;
             mLevelChanged = false;
-            if (recalc) RecalcSheet();
-            FillChart(n, firstBand());
-            FillLevBoxes(n);
+            if (recalc) recalcOwnSheet();
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
         } else {
-            FillChart(n, firstBand());
+            FillChart(*this, firstBand());
         }
     } catch (const std::exception&) {
         // a move never stops on a redraw

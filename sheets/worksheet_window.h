@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace db {
 class Value;
@@ -105,6 +106,9 @@ private:
     // a level and its recalculation are. False when the edit could not be
     // stored (it is dropped and the user told why): nothing is recalculated.
     bool recalcWithPendingEdit();
+    // RecalcSheet on this window's sheet, also while another window is in
+    // front (its handlers run then too).
+    void recalcOwnSheet(std::string* failure = nullptr);
     // Stores what was typed, and recalculates with it when it waits for
     // that; true when recalculated.
     bool storeWithResults();

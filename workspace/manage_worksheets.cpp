@@ -208,5 +208,5 @@ void WorksheetsMenu::mnuFileRecover_Click() {
         showError(e);
         return;
     }
-    if (gActiveSheet == w) FillChart(w->bandCount(), w->mFirstBand);
+    FillChart(*w, w->mFirstBand);
 }
