@@ -244,9 +244,8 @@ void showSheetChanges(SheetWindow& window, int position, bool recalc, long code,
     if (recalc) RecalcSheet();
     int bandKind = 1, firstBand = 0;
     sheetBands(window, bandKind, firstBand);
-    const int bands = bandKind == 2 ? 30 : 10;
-    FillChart(bands, firstBand);
-    if (window.Lev(1)) FillLevBoxes(bands);
+    FillChart(window, firstBand);
+    if (window.Lev(1)) FillLevBoxes(window);
 }
 
 void setDatasheetEditHooks(DatasheetEditHooks hooks) {

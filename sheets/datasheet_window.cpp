@@ -220,10 +220,8 @@ void DatasheetWindow::reloadAll(bool rereadTypes) {
     } catch (const std::exception& e) {
         if (!sayIfGone()) platform::MsgBox(QString::fromStdString(e.what()));
     }
-    if (gActiveSheet == this) {
-        FillChart(bandCount(), firstBand());
-        FillLevBoxes(bandCount());
-    }
+    FillChart(*this, firstBand());
+    FillLevBoxes(*this);
     applyEditability();
 }
 
@@ -239,14 +237,13 @@ int DatasheetWindow::firstBand() const {
 }
 
 void DatasheetWindow::Form_Activate() {
-    const int n = bandCount();
     gActiveSheet = this;
     gActiveKind = 2;
     gBusy = false;
     gNextLev = 0;
     try {
-        FillChart(n, firstBand());
-        FillLevBoxes(n);
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
     } catch (const std::exception& e) {
         platform::MsgBox(QString::fromStdString(e.what()));
     }
@@ -304,10 +301,9 @@ void DatasheetWindow::Data1_MoveComplete() {
         if (box && !box->hasFocus()) box->setCursorPosition(0);
     if (gBusy) return;
     applyEditability();
-    if (gActiveSheet != this) return; // redrawn when it is activated
     try {
-        FillChart(bandCount(), firstBand());
-        FillLevBoxes(bandCount());
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
     } catch (const std::exception&) {
         // a move never stops on a redraw
     }
@@ -369,10 +365,8 @@ void DatasheetWindow::cmbSelectBy_Click(int index) {
     } catch (const std::exception& e) {
         if (!sayIfGone()) platform::MsgBox(QString::fromStdString(e.what()));
     }
-    if (gActiveSheet == this) {
-        FillChart(bandCount(), firstBand());
-        FillLevBoxes(bandCount());
-    }
+    FillChart(*this, firstBand());
+    FillLevBoxes(*this);
     grdSpectra->view()->setFocus();
 }
 
@@ -420,8 +414,8 @@ void DatasheetWindow::Lev_LostFocus(int index) {
                     stored = false;
                     platform::MsgBox(failureNotStoring(*failed, notStored));
                 }
-            FillChart(n, firstBand());
-            FillLevBoxes(n);
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
             if (stored && !backupFailure.isEmpty())
                 platform::MsgBox(keptWithoutUndo(backupFailure));
         }

@@ -35,9 +35,9 @@ std::vector<db::Value> currentFields(db::Recordset& rs, bool& atEnd) {
     return fields;
 }
 
-void FillLevBoxes(int nBands) {
-    SheetWindow* w = activeWindow();
-    if (!w) return;
+void FillLevBoxes(SheetWindow& window) {
+    SheetWindow* const w = &window;
+    const int nBands = w->bandCount();
     bool atEnd = false;
     const auto fields = currentFields(w->Data1.recordset(), atEnd);
     const std::string type =
@@ -58,9 +58,9 @@ void FillLevBoxes(int nBands) {
     }
 }
 
-void FillChart(int nBands, int firstBand) {
-    SheetWindow* w = activeWindow();
-    if (!w) return;
+void FillChart(SheetWindow& window, int firstBand) {
+    SheetWindow* const w = &window;
+    const int nBands = w->bandCount();
     bool atEnd = false;
     const auto fields = currentFields(w->Data1.recordset(), atEnd);
     const SmallChartData data = smallChartData(fields, atEnd, nBands, firstBand);
@@ -95,4 +95,12 @@ void FillChart(int nBands, int firstBand) {
         if (gOverflowWindow == w) gOverflowWindow = nullptr;
     }
     if (w->grdSpectra) w->grdSpectra->Refresh();
+}
+
+void FillLevBoxes(int nBands) {
+    if (SheetWindow* w = activeWindow(); w && w->bandCount() == nBands) FillLevBoxes(*w);
+}
+
+void FillChart(int nBands, int firstBand) {
+    if (SheetWindow* w = activeWindow(); w && w->bandCount() == nBands) FillChart(*w, firstBand);
 }

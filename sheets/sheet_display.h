@@ -1,16 +1,27 @@
 #pragma once
-// Redraws what the active sheet window shows of its current record besides
-// the grid: the level boxes and the small chart.
+// Redraws what a sheet window shows of its current record besides the grid:
+// the level boxes and the small chart.
 #include "platform/db/recordset.h"
 
 #include <vector>
 
-// Level box j takes the colour and text of band j of the current record of
-// the active window (all boxes empty at the end of the record set).
-void FillLevBoxes(int nBands);
+class SheetWindow;
 
-// Redraws the active window's small chart from its current record and
-// refreshes its grid. A value the chart cannot take is reported by message.
+// Level box j of `window` takes the colour and text of band j of its current
+// record, for each of the window's own bands (all boxes empty at the end of
+// the record set).
+void FillLevBoxes(SheetWindow& window);
+
+// Redraws `window`'s small chart from its current record over the window's
+// own bands, the first of them `firstBand` of the band table (its sheet's
+// First Band), and refreshes its grid. A value the chart cannot take is
+// reported by message.
+void FillChart(SheetWindow& window, int firstBand);
+
+// The same for the active sheet window, as a command redraws the sheet it
+// opened or changed. Nothing when that window has not `nBands` bands: a
+// window is never drawn in bands other than its own.
+void FillLevBoxes(int nBands);
 void FillChart(int nBands, int firstBand);
 
 // The current record of a record set in field order; empty, with `atEnd`

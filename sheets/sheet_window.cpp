@@ -319,7 +319,7 @@ std::optional<double> SheetWindow::typedLevel(int index) {
     double value = 0;
     if (const TypedLevel read = levelFromText(text, value); read != TypedLevel::Level) {
         platform::MsgBox(typedLevelRefusal(read, text), platform::vbExclamation);
-        FillLevBoxes(bandCount());
+        FillLevBoxes(*this);
         return std::nullopt;
     }
     return value;
@@ -448,7 +448,7 @@ void SheetWindow::showGone(const QString& notStored) {
         }
     }
     applyEditability();
-    if (gActiveSheet == this && Lev(1)) FillLevBoxes(bandCount());
+    if (Lev(1)) FillLevBoxes(*this);
     platform::MsgBox(goneReason_ + notStored, platform::vbExclamation);
 }
 
@@ -474,16 +474,15 @@ void SheetWindow::rereadRecords() {
     } catch (const std::exception& e) {
         platform::MsgBox(QString::fromStdString(e.what()));
     }
-    if (gActiveSheet == this) {
-        int first = 0;
-        db::Recordset& row = Data2.recordset();
-        if (atRecord(row)) {
-            const db::Value v = row.Fields("First Band").value();
-            if (v.isNumber()) first = static_cast<int>(v.toLong());
-        }
-        FillChart(bandCount(), first);
-        if (Lev(1)) FillLevBoxes(bandCount());
+    // Also a window not in front: it shows its own records as they are.
+    int first = 0;
+    db::Recordset& row = Data2.recordset();
+    if (atRecord(row)) {
+        const db::Value v = row.Fields("First Band").value();
+        if (v.isNumber()) first = static_cast<int>(v.toLong());
     }
+    FillChart(*this, first);
+    if (Lev(1)) FillLevBoxes(*this);
     applyEditability();
 }
 

@@ -109,8 +109,8 @@ void WorksheetWindow::Form_Activate() {
         }
         RecalcSheet();
         gNextLev = 0;
-        FillChart(n, mFirstBand);
-        if (view_ == Formula) FillLevBoxes(n);
+        FillChart(*this, mFirstBand);
+        if (view_ == Formula) FillLevBoxes(*this);
         SetMenus(kMenuWorksheet);
         if (QAction* a = menuItem("mnuWSViewSpread")) a->setChecked(view_ == Spreadsheet);
         if (QAction* a = menuItem("mnuWSViewFormula")) a->setChecked(view_ == Formula);
@@ -152,7 +152,6 @@ void WorksheetWindow::setFieldsEditable(bool writable, bool record) {
 }
 
 void WorksheetWindow::Lev_LostFocus(int index) {
-    const int n = bandCount();
     db::Recordset& rs = Data1.recordset();
     platform::gui::TextBox* box = Lev(index);
     bool changed = false;
@@ -182,7 +181,7 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                     }
                     platform::MsgBox(
                         failureNotStoring(QString::fromStdString(e.what()), notStored));
-                    FillLevBoxes(n);
+                    FillLevBoxes(*this);
                 }
             }
             if (changed) {
@@ -190,7 +189,7 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                 std::string recalcFailure;
                 if (optRecalCell->isChecked() || cellWaiting) {
                     mCellChanged = false;
-                    RecalcSheet(&recalcFailure);
+                    recalcOwnSheet(&recalcFailure);
                 }
                 if (!recalcFailure.empty()) edit.rollBack();
                 const std::string& failure = recalcFailure;
@@ -198,8 +197,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                         failure.empty() ? edit.commit() : QString::fromStdString(failure)) {
                     changed = false;
                     platform::MsgBox(failureNotStoring(*failed, notStored));
-                    FillChart(n, firstBand());
-                    FillLevBoxes(n);
+                    FillChart(*this, firstBand());
+                    FillLevBoxes(*this);
                 }
             }
         }
@@ -208,8 +207,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
     }
     if (changed) {
         mLevelChanged = true;
-        FillChart(n, firstBand());
-        FillLevBoxes(n);
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
         if (!backupFailure.isEmpty()) platform::MsgBox(keptWithoutUndo(backupFailure));
     }
     selectNextLev();
@@ -240,7 +239,7 @@ void WorksheetWindow::cmbType_Click() {
     try {
         if (refusedAsStale(typed)) return;
         if (!backupOrDrop(" The Type chosen (" + cmbType->Text() + ") was not stored.")) {
-            FillChart(bandCount(), mFirstBand);
+            FillChart(*this, mFirstBand);
             return;
         }
         const int t = spectrumTypeNumber(cmbType->Text().toStdString());
@@ -254,8 +253,8 @@ void WorksheetWindow::cmbType_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
-    if (view_ == Formula) FillLevBoxes(bandCount());
+    FillChart(*this, mFirstBand);
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::cmbSum1_Click() {
@@ -265,7 +264,7 @@ void WorksheetWindow::cmbSum1_Click() {
     try {
         if (refusedAsStale(typed)) return;
         if (!backupOrDrop(" The summary chosen (" + cmbSum1->Text() + ") was not stored.")) {
-            FillChart(bandCount(), mFirstBand);
+            FillChart(*this, mFirstBand);
             return;
         }
         storeRecordWithResults([this] { updateSummary(1); }, typed);
@@ -275,7 +274,7 @@ void WorksheetWindow::cmbSum1_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
+    FillChart(*this, mFirstBand);
 }
 
 void WorksheetWindow::cmbSum2_Click() {
@@ -285,7 +284,7 @@ void WorksheetWindow::cmbSum2_Click() {
     try {
         if (refusedAsStale(typed)) return;
         if (!backupOrDrop(" The summary chosen (" + cmbSum2->Text() + ") was not stored.")) {
-            FillChart(bandCount(), mFirstBand);
+            FillChart(*this, mFirstBand);
             return;
         }
         storeRecordWithResults([this] { updateSummary(2); }, typed);
@@ -295,7 +294,7 @@ void WorksheetWindow::cmbSum2_Click() {
         platform::MsgBox(QString::fromStdString(e.what()));
         discardEdit();
     }
-    FillChart(bandCount(), mFirstBand);
+    FillChart(*this, mFirstBand);
 }
 
 bool WorksheetWindow::recalcWithPendingEdit() {
@@ -323,21 +322,21 @@ bool WorksheetWindow::storeRecordWithResults(const std::function<void()>& store,
 
 bool WorksheetWindow::recalcInto(std::optional<EditCommit>& edit, const QString& typed) {
     std::string recalcFailure;
-    recalcHere(edit ? &recalcFailure : nullptr);
+    recalcOwnSheet(edit ? &recalcFailure : nullptr);
     // Nor is the edit kept beside results the recalculation could not write.
     if (!recalcFailure.empty()) edit->rollBack();
     if (edit)
         if (const std::optional<QString> failed =
                 recalcFailure.empty() ? edit->commit() : QString::fromStdString(recalcFailure)) {
             platform::MsgBox(failureNotStoring(*failed, typed));
-            FillChart(bandCount(), firstBand());
-            if (view_ == Formula) FillLevBoxes(bandCount());
+            FillChart(*this, firstBand());
+            if (view_ == Formula) FillLevBoxes(*this);
             return false;
         }
     return true;
 }
 
-void WorksheetWindow::recalcHere(std::string* failure) {
+void WorksheetWindow::recalcOwnSheet(std::string* failure) {
     // The edit's commit holds this file, and the pass is this window's.
     db::SheetForm* const active = gActiveSheet;
     gActiveSheet = this;
@@ -347,7 +346,7 @@ void WorksheetWindow::recalcHere(std::string* failure) {
 
 void WorksheetWindow::recalcStoredLevel() {
     std::string failure;
-    recalcHere(&failure);
+    recalcOwnSheet(&failure);
     if (!failure.empty())
         platform::MsgBox(failureNotStoring(
             QString::fromStdString(failure),
@@ -383,7 +382,7 @@ void WorksheetWindow::txtNotes_LostFocus() {
 
 void WorksheetWindow::txtRecalc_LostFocus() {
     recalcWithPendingEdit();
-    FillChart(bandCount(), firstBand());
+    FillChart(*this, firstBand());
 }
 
 void WorksheetWindow::txtFormula_KeyDown(int keyCode, int) {
@@ -401,7 +400,7 @@ void WorksheetWindow::txtDescription_KeyDown(int keyCode, int) {
 void WorksheetWindow::txtFormula_LostFocus() {
     if (gNoRecalc) return;
     if (!recalcWithPendingEdit()) return; // the recalculation must see the new formula
-    FillChart(bandCount(), firstBand());
+    FillChart(*this, firstBand());
 }
 
 QString WorksheetWindow::GrdFmt_Format(const db::Value& dataValue) const {
@@ -456,8 +455,8 @@ void WorksheetWindow::grdSpectra_KeyDown(int& keyCode, int shift) {
     selectionKeyDown(*this, keyCode, shift);
     if (view_ == Formula && keyCode == kKeyEnter && grdSpectra->Col() == 2) {
         if (!recalcWithPendingEdit()) return;
-        FillChart(bandCount(), firstBand());
-        FillLevBoxes(bandCount());
+        FillChart(*this, firstBand());
+        FillLevBoxes(*this);
     }
 }
 
@@ -466,11 +465,11 @@ void WorksheetWindow::grdSpectra_RowColChange(const db::Value& lastRow, int) {
     try {
         if (view_ == Formula) {
             if (mCellChanged) recalcWithPendingEdit();
-            FillChart(bandCount(), firstBand());
-            FillLevBoxes(bandCount());
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
         } else if (mCellChanged && (optRecalCell->isChecked() || !lastRow.isEmpty())) {
             recalcWithPendingEdit();
-            FillChart(bandCount(), firstBand());
+            FillChart(*this, firstBand());
         }
         selectionRowColChange(*this);
     } catch (const std::exception& e) {
@@ -502,8 +501,8 @@ bool WorksheetWindow::storeWithResults() {
 
 void WorksheetWindow::storeEditsForCommand() {
     if (!storeWithResults()) return;
-    FillChart(bandCount(), firstBand());
-    if (view_ == Formula) FillLevBoxes(bandCount());
+    FillChart(*this, firstBand());
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::Data1_MoveComplete() {
@@ -511,15 +510,14 @@ void WorksheetWindow::Data1_MoveComplete() {
     if (gBusy) return;
     applyEditability();
     try {
-        const int n = bandCount();
         if (view_ == Formula) {
             const bool recalc = !optRecalCell->isChecked() && mLevelChanged;
             mLevelChanged = false;
             if (recalc) recalcStoredLevel();
-            FillChart(n, firstBand());
-            FillLevBoxes(n);
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
         } else {
-            FillChart(n, firstBand());
+            FillChart(*this, firstBand());
         }
     } catch (const std::exception&) {
         // a move never stops on a redraw

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 class EditCommit;
 namespace db {
@@ -117,9 +118,9 @@ private:
     void recalcStoredLevel();
     // The recalculation that ends `edit` (when there is one) and its commit.
     bool recalcInto(std::optional<EditCommit>& edit, const QString& typed);
-    // RecalcSheet over this window's sheet, also where another is active by
-    // now (at exit every window closes).
-    void recalcHere(std::string* failure);
+    // RecalcSheet on this window's sheet, also while another window is in
+    // front (its handlers run then too, and at exit every window closes).
+    void recalcOwnSheet(std::string* failure = nullptr);
     // Stores what was typed, and recalculates with it when it waits for
     // that; true when recalculated.
     bool storeWithResults();

@@ -191,7 +191,7 @@ void HelpMenu::mnuHelpFunctions_Click() {
         if (!left) w->txtFormula_LostFocus();
     } else {
         RecalcSheet();
-        FillChart(w->bandCount(), w->mFirstBand);
-        FillLevBoxes(w->bandCount());
+        FillChart(*w, w->mFirstBand);
+        FillLevBoxes(*w);
     }
 }

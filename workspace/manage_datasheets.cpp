@@ -9,7 +9,6 @@
 #include "platform/flag_guard.h"
 #include "platform/gui/forms.h"
 #include "platform/ui.h"
-#include "sheets/datasheet_layout.h"
 #include "sheets/datasheet_window.h"
 #include "sheets/db_utilities.h"
 #include "sheets/globals.h"
@@ -124,8 +123,9 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
     QString presetType;
     // Per copied spectrum, its descriptive fields by name.
     std::vector<std::vector<std::pair<std::string, db::Value>>> others;
-    // Per copied spectrum, whether it has no Select Type (Null, not "").
-    std::vector<bool> noSelectType;
+    // Per copied spectrum, its Null fields: one without a Select Type, say,
+    // stays listed under "<All>" only.
+    std::vector<NullFields> nulls;
     try {
         w->commitRecord();
         // The datasheet's own spectrum type: its table's default for "Type".
@@ -152,7 +152,7 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
             for (int k = source.columns; k < count; ++k)
                 rest.emplace_back(fields(k).Name(), records.peek(i, k));
             others.push_back(std::move(rest));
-            noSelectType.push_back(records.peek(i, kFieldSelectType).isNull());
+            nulls.push_back(nullFieldsAt(records, i));
         }
     } catch (const std::exception& e) {
         showError(e);
@@ -173,11 +173,8 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
             for (const auto& [name, value] : others[static_cast<size_t>(j - 1)])
                 if (targetFields.indexOf(name) >= db::kFirstBandField + target.bandCount())
                     rs.Fields(name) = value;
-            // The copy array holds texts; a spectrum without a Select Type
-            // keeps none, so it stays listed under "<All>" only.
             std::vector<db::Value> values = pastedFields(pasteData, j, target, source, true);
-            if (noSelectType[static_cast<size_t>(j - 1)])
-                values[kFieldSelectType] = db::Value::null();
+            restoreNullFields(values, nulls[static_cast<size_t>(j - 1)]);
             PasteRecord(rs, values);
         }
     };

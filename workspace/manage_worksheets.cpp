@@ -134,6 +134,7 @@ void WorksheetsMenu::mnuSaveWorksheetAs_Click() {
     PasteArray pasteData;
     PasteSource source;
     QString notes;
+    std::vector<NullFields> nulls; // per copied spectrum
     try {
         commitEdit(w->Data1);
         commitEdit(w->Data2);
@@ -147,9 +148,11 @@ void WorksheetsMenu::mnuSaveWorksheetAs_Click() {
         const db::Recordset& records = w->Data1.recordset();
         const int fields = records.Fields().Count();
         pasteData.setCell(1, 1, QString()); // the header row stays empty
-        for (int i = 1; i <= records.RecordCount(); ++i)
+        for (int i = 1; i <= records.RecordCount(); ++i) {
             for (int k = 1; k <= fields && k <= source.columns; ++k)
                 pasteData.setCell(i + 1, k, pasteCellText(records.peek(i, k - 1)));
+            nulls.push_back(nullFieldsAt(records, i));
+        }
     } catch (const std::exception& e) {
         showError(e);
         return;
@@ -168,7 +171,9 @@ void WorksheetsMenu::mnuSaveWorksheetAs_Click() {
         for (int j = 1; j <= n; ++j) {
             rs.AddNew();
             rs.Fields("Code") = db::Value(j);
-            PasteRecord(rs, pasteData, j, target, source, true);
+            std::vector<db::Value> values = pastedFields(pasteData, j, target, source, true);
+            restoreNullFields(values, nulls[static_cast<size_t>(j - 1)]);
+            PasteRecord(rs, values);
         }
     };
     QString name;
@@ -208,5 +213,5 @@ void WorksheetsMenu::mnuFileRecover_Click() {
         showError(e);
         return;
     }
-    if (gActiveSheet == w) FillChart(w->bandCount(), w->mFirstBand);
+    FillChart(*w, w->mFirstBand);
 }

@@ -75,6 +75,19 @@ QString pasteCellText(const db::Value& v) {
     return QString::fromStdString(v.toText());
 }
 
+NullFields nullFieldsAt(const db::Recordset& records, int position) {
+    NullFields nulls{};
+    const int count = records.Fields().Count();
+    for (int k = 1; k < static_cast<int>(nulls.size()) && k < count; ++k)
+        nulls[static_cast<size_t>(k)] = records.peek(position, k).isNull();
+    return nulls;
+}
+
+void restoreNullFields(std::vector<db::Value>& fields, const NullFields& nulls) {
+    for (size_t k = 1; k < nulls.size() && k < fields.size(); ++k)
+        if (nulls[k]) fields[k] = db::Value::null();
+}
+
 void deleteSheetOfFile(const QString& file, const QString& noun,
                        const std::function<bool(const QString&, const QString&)>& isOpen) {
     QStringList names;

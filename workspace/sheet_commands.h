@@ -1,13 +1,16 @@
 #pragma once
 // What the worksheet and datasheet management commands share.
 #include "platform/db/database.h"
+#include "platform/db/recordset.h"
 #include "platform/db/value.h"
 
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 void showError(const std::exception& e);
 
@@ -33,6 +36,15 @@ int wholeNumberOrZero(const db::Value& v);
 // A field's value as paste-array text: numbers exactly (17 significant
 // digits read back as the same double), anything else as it stands.
 QString pasteCellText(const db::Value& v);
+
+// Which fields before the bands (Description to Formula, or Select Type) of
+// the record at `position` are Null, by field position. The copy array holds
+// texts: a copy through it writes these Null again, never "" (which a
+// spectrum's Type refuses).
+using NullFields = std::array<bool, 8>;
+NullFields nullFieldsAt(const db::Recordset& records, int position);
+// Those of `fields` (as pastedFields() gives them) Null again.
+void restoreNullFields(std::vector<db::Value>& fields, const NullFields& nulls);
 
 // Delete Worksheet and Delete Datasheet: picks a sheet of the file's
 // catalogue (`noun` is "worksheet" or "datasheet"), refuses one that

@@ -214,6 +214,20 @@ TEST_F(ManageDatasheets, SaveAsCopiesTheViewWithItsDescriptionsConvertingBands) 
     EXPECT_EQ(tables(), before);
 }
 
+TEST_F(ManageDatasheets, SaveAsCopiesNullFieldsAsNull) {
+    // A spectrum another tool wrote, with no type, texts or Select Type.
+    const char* fields[] = {"Description",    "Type",          "Summary 1 Type", "Summary 1 Val",
+                            "Summary 2 Type", "Summary 2 Val", "Select Type"};
+    for (const char* f : fields)
+        file_->database()->Execute("UPDATE Fans SET " + db::quoteIdent(f) + " = NULL");
+    ASSERT_TRUE(open(kFans, 1, 14, 1));
+    saveAs("Copy", false);
+    ASSERT_EQ(dynamic_cast<DatasheetWindow*>(gActiveSheet)->caption(), "Datasheet: Copy");
+    for (int code : {1, 2})
+        for (const char* f : fields)
+            EXPECT_TRUE(field("Copy", code, f).isNull()) << f << " " << code;
+}
+
 TEST_F(ManageDatasheets, AFailureMidCommandLeavesTheFileAsItWas) {
     DatasheetWindow* w = open(kFans, 1, 14, 1);
     ASSERT_TRUE(w);

@@ -293,6 +293,30 @@ TEST_F(Manage, SaveAsConvertsBandsByTypeAndSameSystemCopiesAreExact) {
     }
 }
 
+TEST_F(Manage, SaveAsCopiesNullFieldsAsNull) {
+    // A spectrum another tool wrote, with no type, texts or formula.
+    const char* fields[] = {"Description",    "Type",          "Summary 1 Type", "Summary 1 Val",
+                            "Summary 2 Type", "Summary 2 Val", "Formula"};
+    for (const char* f : fields)
+        file()->Execute("UPDATE \"Noise 1\" SET " + db::quoteIdent(f) + " = NULL");
+    pick("Noise 1");
+    click("mnuFileOpenWorksheet");
+    answerForm<frmNewWorksheet>(*script_, [](frmNewWorksheet& d) {
+        d.txtName->setText("Copy");
+        d.optOctave->click();
+        d.cmdOK->click();
+    });
+    click("mnuSaveWorksheetAs");
+    ASSERT_EQ(activeWorksheet()->windowTitle(), "Worksheet: Copy");
+    for (const char* f : fields) {
+        const std::string read = "SELECT " + db::quoteIdent(f) + " FROM ";
+        const db::Value copy = file()->scalar(read + "Copy"),
+                        source = file()->scalar(read + "\"Noise 1\"");
+        EXPECT_TRUE(copy.kind() == source.kind() && copy == source) << f;
+    }
+    EXPECT_TRUE(file()->scalar("SELECT Type FROM Copy").isNull());
+}
+
 TEST_F(Manage, RecoverCopiesTheRecoveryTableBackAndSparesTheProgramsOwnTables) {
     {
         auto db = file();

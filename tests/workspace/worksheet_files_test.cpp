@@ -7,6 +7,7 @@
 #include "platform/db/file_lock.h"
 #include "platform/db/sheet_layout.h"
 #include "platform/gui/bound_controls.h"
+#include "platform/gui/chart.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/data_grid.h"
 #include "platform/gui/forms.h"
@@ -453,6 +454,37 @@ TEST_F(WorksheetFiles, SaveFileAsMovesTheWindowsAndTheirEditsToTheCopy) {
     typeLevel(w->Lev(3), "55");
     EXPECT_DOUBLE_EQ(level(copy, "Site", 3), 55);
     EXPECT_DOUBLE_EQ(level(a, "Site", 3), 40);
+}
+
+TEST_F(WorksheetFiles, SaveFileAsLeavesTheWindowInFrontItsOwnChart) {
+    const QString a = path("a.bwdb");
+    {
+        WorksheetFile f(a.toStdString());
+        SpectrumRow octave, third;
+        octave.bands = std::vector<double>(10, 40);
+        third.bands = std::vector<double>(30, 30);
+        f.addSheet("Octave", 1, 14, {octave});
+        f.addSheet("Third", 2, 13, {third});
+    }
+    startWith(a, "Octave");
+    WorksheetWindow* w = activeWorksheet();
+    ASSERT_TRUE(w && w->LF(1));
+    pick("Third");
+    click("mnuFileOpenWorksheet");
+    ASSERT_EQ(childCount(), 2);
+    mainWindow().mdiArea->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(platform::gui::frameOf(w)));
+    ASSERT_EQ(gActiveSheet, w);
+
+    // Moving the other window to the copy runs its handlers: they draw only it.
+    script_->answerSaveFile(path("copy"));
+    click("mnuFileSaveFileAs");
+    const platform::gui::Chart& chart = *w->chtDisp;
+    EXPECT_EQ(chart.loneRowsFrom(), 11);
+    for (int j = 1; j <= 10; ++j) {
+        EXPECT_EQ(chart.rowLabel(j).toStdString(), w->LF(j)->text().toStdString()) << j;
+        EXPECT_DOUBLE_EQ(chart.value(j, 1), 40) << j;
+    }
 }
 
 TEST_F(WorksheetFiles, BrowseAcceptsAtOnceAndANewFileNeverReplacesOne) {
