@@ -57,7 +57,7 @@ public:
     std::string readOnlyReason() const;
     // True when the path no longer names the file this connection opened:
     // deleted or moved while open. What it held is still read through the
-    // connection, and can be saved elsewhere (VACUUM INTO).
+    // connection, and can be saved elsewhere (copyDatabaseFile).
     bool gone() const;
     sqlite3* handle() const { return db_; }
 

@@ -2,15 +2,78 @@
 
 #include "platform/db/database.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/file_state.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace db {
 
 namespace {
 
-void copyTo(const std::string& source, Database* open, const std::string& dest, bool hold) {
+// Pages read under one read lock (about 1 MB of 4 KB pages, a few
+// milliseconds): all a writer's commit waits for, far below its 2 s.
+constexpr int kPagesPerStep = 256;
+// A change by another program between steps starts the copy again from the
+// first page. A writer that stores now and then is let in at every step for
+// this many restarts; after that each restart doubles the step, so a file
+// written without pause is still copied, after at most
+// kPaceRestarts + log2(pages / kPagesPerStep) + 1 restarts. The writer then
+// waits for one longer step at a time, refused only by a step over its 2 s.
+constexpr int kPaceRestarts = 16;
+
+// Copies the file behind `source` page by page into a new file `work`,
+// letting go of the read lock between steps so that the program writing
+// the file goes on; the copy is the file as it was at one moment.
+void backupInto(Database& source, const std::string& work, const std::string& dest,
+                const std::function<void()>& afterStep) {
+    // A name beginning with "file:" is only ever a file's as an absolute path.
+    std::error_code ec;
+    const std::string name = std::filesystem::absolute(work, ec).string();
+    if (ec) throw Error("Cannot write \"" + dest + "\" (" + ec.message() + ")");
+    sqlite3* raw = nullptr;
+    const int opened =
+        sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(raw, sqlite3_close_v2);
+    // The engine's words, as a statement's failure gives them.
+    const auto cannotWrite = [](const std::string& why) {
+        return Error("The database operation failed (" + why + ")");
+    };
+    if (opened != SQLITE_OK) throw cannotWrite(raw ? sqlite3_errmsg(raw) : "out of memory");
+    // The work file is thrown away on any failure: it needs no journal.
+    sqlite3_exec(raw, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
+        sqlite3_backup_init(raw, "main", source.handle(), "main"), sqlite3_backup_finish);
+    if (!backup) throw cannotWrite(sqlite3_errmsg(raw));
+    int step = kPagesPerStep, restarts = 0, copied = 0;
+    for (;;) {
+        const int rc = sqlite3_backup_step(backup.get(), step);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            // Waited for in vain (the busy time-out): another program kept
+            // the file locked for writing.
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+                throw Error(inUseMessage(source.path(), InUse::Read));
+            throw cannotWrite(sqlite3_errstr(rc));
+        }
+        const int total = sqlite3_backup_pagecount(backup.get());
+        const int now = total - sqlite3_backup_remaining(backup.get());
+        // Fewer pages than the step adds: the engine began again.
+        if (copied > 0 && now < std::min(copied + step, total) && ++restarts > kPaceRestarts)
+            step = step > total / 2 ? -1 : step * 2;
+        copied = now;
+        if (afterStep) afterStep();
+        if (rc == SQLITE_DONE) break;
+        std::this_thread::yield();
+    }
+}
+
+void copyTo(const std::string& source, Database* open, const std::string& dest, bool hold,
+            const std::function<void()>& afterStep) {
     namespace fs = std::filesystem;
     if (dest.empty()) throw Error("No file name was given for the copy");
     std::error_code ec;
@@ -30,10 +93,10 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     try {
         cleanup();
         if (open) {
-            open->Execute("VACUUM INTO ?", {Value(work.string())});
+            backupInto(*open, work.string(), dest, afterStep);
         } else {
             auto db = Database::open(source);
-            db->Execute("VACUUM INTO ?", {Value(work.string())});
+            backupInto(*db, work.string(), dest, afterStep);
         }
         {
             auto copy = Database::open(work.string());
@@ -76,12 +139,14 @@ std::optional<std::string> replaceRefusal(const std::string& dest) {
            detail + ")";
 }
 
-void copyDatabaseFile(const std::string& source, const std::string& dest, bool hold) {
-    copyTo(source, nullptr, dest, hold);
+void copyDatabaseFile(const std::string& source, const std::string& dest, bool hold,
+                      const std::function<void()>& afterStep) {
+    copyTo(source, nullptr, dest, hold, afterStep);
 }
 
-void copyDatabaseFile(Database& source, const std::string& dest, bool hold) {
-    copyTo(source.path(), &source, dest, hold);
+void copyDatabaseFile(Database& source, const std::string& dest, bool hold,
+                      const std::function<void()>& afterStep) {
+    copyTo(source.path(), &source, dest, hold, afterStep);
 }
 
 } // namespace db

@@ -11,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <sqlite3.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,26 +65,21 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
         int ready[2] = {-1, -1};
     } other{dest};
     ASSERT_EQ(pipe(other.ready), 0);
-    sqlite3_progress_handler(
-        reader->handle(), 1,
-        [](void* p) {
-            auto* o = static_cast<Other*>(p);
-            if (o->pid >= 0) return 0;
-            o->pid = fork();
-            if (o->pid == 0) {
-                const char writing = holdFile(o->dest) == FileHold::Writing;
-                (void)!write(o->ready[1], &writing, 1);
-                for (;;)
-                    pause();
-            }
-            char writing = 0;
-            EXPECT_EQ(read(o->ready[0], &writing, 1), 1);
-            EXPECT_EQ(writing, 1);
-            return 0;
-        },
-        &other);
+    const auto openElsewhere = [&other] {
+        if (other.pid >= 0) return;
+        other.pid = fork();
+        if (other.pid == 0) {
+            const char writing = holdFile(other.dest) == FileHold::Writing;
+            (void)!write(other.ready[1], &writing, 1);
+            for (;;)
+                pause();
+        }
+        char writing = 0;
+        EXPECT_EQ(read(other.ready[0], &writing, 1), 1);
+        EXPECT_EQ(writing, 1);
+    };
     try {
-        copyDatabaseFile(*reader, dest, true);
+        copyDatabaseFile(*reader, dest, true, openElsewhere);
         ADD_FAILURE() << "a file another program has open was replaced";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -94,7 +87,6 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
                       "\" is open in another Bandwright; it cannot be replaced while it is open "
                       "there");
     }
-    sqlite3_progress_handler(reader->handle(), 0, nullptr, nullptr);
     EXPECT_GT(other.pid, 0);
     std::ifstream in(dest);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "an older file");
@@ -106,6 +98,37 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
     for (int fd : other.ready)
         close(fd);
     releaseAllFiles();
+}
+
+TEST_F(FileCopy, AProgramWritingTheFileStoresWhileItIsCopiedAndTheCopyIsTheFileAtOneMoment) {
+    const std::string source = makeSource();
+    auto writer = Database::open(source);
+    writer->Execute("CREATE TABLE Filler (n INTEGER PRIMARY KEY, v, t)");
+    writer->Execute(
+        "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3000) "
+        "INSERT INTO Filler SELECT n, 0, randomblob(2000) FROM k");
+    // The writer stores after every step of the copy, as a program editing
+    // the file without pause would: each edit is stored at once (a copy
+    // holding the file throughout would keep it waiting until refused), and
+    // changes a record at the start of the file and one at its end together.
+    int edits = 0;
+    const auto edit = [&] {
+        Database::Transaction t(*writer);
+        writer->Execute("UPDATE \"Site [1]\" SET L3 = ? WHERE Code = 1", {Value(++edits)});
+        writer->Execute("UPDATE Filler SET v = ? WHERE n = 3000", {Value(edits)});
+        t.commit();
+    };
+    const std::string dest = file("copy.bwdb");
+    copyDatabaseFile(source, dest, false, edit);
+
+    // Whole, and the file as it was at the end of the last step: not a mix
+    // of pages read before and after an edit.
+    EXPECT_GT(edits, 1);
+    auto copy = Database::open(dest);
+    EXPECT_EQ(copy->scalar("SELECT L3 FROM \"Site [1]\" WHERE Code = 1").toLong(), edits - 1);
+    EXPECT_EQ(copy->scalar("SELECT v FROM Filler WHERE n = 3000").toLong(), edits - 1);
+    EXPECT_EQ(copy->scalar("SELECT count(*) || ' ' || sum(length(t)) FROM Filler").toText(),
+              "3000 6000000");
 }
 
 TEST_F(FileCopy, ARefusedOrFailedCopyLeavesTheDestination) {
