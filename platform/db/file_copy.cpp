@@ -95,7 +95,15 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
         if (open) {
             backupInto(*open, work.string(), dest, afterStep);
         } else {
-            auto db = Database::open(source);
+            std::shared_ptr<Database> db;
+            try {
+                db = Database::open(source);
+            } catch (const Error& e) {
+                // Held by another program: read for a copy, not opened to work on.
+                if (e.what() == inUseMessage(source, InUse::Open))
+                    throw Error(inUseMessage(source, InUse::Read));
+                throw;
+            }
             backupInto(*db, work.string(), dest, afterStep);
         }
         {
