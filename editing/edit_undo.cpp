@@ -77,9 +77,14 @@ void EditMenu::mnuEditUndo_Click() {
         }
         swapWithBackup(*database, sheet);
         noteBackup(*database);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         notice.reset();
-        platform::MsgBox("Error in undo");
+        // A file another program holds, or one that cannot be written, says
+        // so: Undo can be given again once it is free.
+        const auto* dbError = dynamic_cast<const db::Error*>(&e);
+        platform::MsgBox(dbError && dbError->kind() == db::Error::Kind::NotWritable
+                             ? "Error in undo\n\n" + QString::fromStdString(e.what())
+                             : QString("Error in undo"));
         return;
     }
     try {
