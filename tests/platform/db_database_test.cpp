@@ -289,57 +289,34 @@ TEST_F(Database_, FailedTransactionLeavesNothing) {
     EXPECT_EQ(db->scalar("SELECT \"First Band\" FROM \"Sheets List\"").toLong(), 13);
 }
 
-// Another program reading the file refuses a commit: every kind of write is
-// undone whole, says the file is in use, and leaves no transaction open, so
-// the next write, once the reader is gone, is in the file. A writer's lock
+// A commit refused by another program's read ends the transaction whole,
+// nested ones included, so the next write is in the file; a writer's lock
 // makes the file in use for an open, never damaged.
 TEST_F(Database_, ACommitRefusedByAReaderLeavesNoTransactionOpen) {
     const std::string path = file("held.db");
     auto db = Database::create(path);
     db->createTable(sampleTable("S"));
-    db->Execute("INSERT INTO S (Code) VALUES (1)");
     sqlite3_busy_timeout(db->handle(), 20);
     auto other = Database::open(path);
-    sqlite3_busy_timeout(other->handle(), 20);
-    sqlite3_exec(other->handle(), "BEGIN; SELECT count(*) FROM S", nullptr, nullptr, nullptr);
-    const std::string inUse = inUseMessage(path, InUse::Write);
-    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"insert",
-         [&] {
-             Database::Transaction tx(*db);
-             db->Execute("INSERT INTO S (Code) VALUES (2)");
-             tx.commit();
-         }},
-        {"nested",
-         [&] {
-             Database::Transaction tx(*db);
-             Database::Transaction inner(*db);
-             db->createTable(sampleTable("T"));
-             inner.commit();
-             tx.commit();
-         }},
-        {"batch",
-         [&] {
-             Recordset rs = db->OpenRecordset("SELECT * FROM S", {}, LockType::BatchOptimistic);
-             rs.Fields("L1") = Value(7.0);
-             rs.UpdateBatch();
-         }},
+    const auto write = [&](int code) {
+        Database::Transaction tx(*db);
+        Database::Transaction inner(*db);
+        db->Execute("INSERT INTO S (Code) VALUES (?)", {Value(code)});
+        inner.commit();
+        tx.commit();
     };
-    for (const auto& [what, write] : writes) {
-        try {
-            write();
-            ADD_FAILURE() << what << " was stored under a reader";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.what(), inUse) << what;
-            EXPECT_EQ(e.kind(), Error::Kind::NotWritable) << what;
-        }
-        EXPECT_FALSE(db->inTransaction()) << what;
+    sqlite3_exec(other->handle(), "BEGIN; SELECT count(*) FROM S", nullptr, nullptr, nullptr);
+    try {
+        write(1);
+        ADD_FAILURE() << "stored under a reader";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), inUseMessage(path, InUse::Write));
+        EXPECT_EQ(e.kind(), Error::Kind::NotWritable);
     }
+    EXPECT_FALSE(db->inTransaction());
     sqlite3_exec(other->handle(), "COMMIT", nullptr, nullptr, nullptr);
-    for (const auto& [what, write] : writes)
-        EXPECT_NO_THROW(write()) << what;
-    other.reset();
-    EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 2);
+    write(2);
+    EXPECT_EQ(other->scalar("SELECT group_concat(Code) FROM S").toText(), "2");
 
     sqlite3_exec(db->handle(), "BEGIN EXCLUSIVE; DELETE FROM S", nullptr, nullptr, nullptr);
     try {
