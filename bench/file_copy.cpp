@@ -1,5 +1,5 @@
 // Save File As of a large worksheet file (a third-octave sheet of levels,
-// 64 MB; 1 GB with BANDWRIGHT_BENCH_LARGE=1 in the environment) by a
+// 1 GB, and 64 MB for a quick look) by a
 // program that only views it, while the program that writes it (another
 // process, through the program's own connection and its 2 s wait for a
 // lock) stores 20 level edits, one transaction each, 50 ms apart, starting
@@ -181,15 +181,14 @@ BENCHMARK(BM_SaveFileAsWhileWriting)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFileAsWhileWriting)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("BANDWRIGHT_BENCH_LARGE"))
-        benchmark::RegisterBenchmark("BM_SaveFileAsWhileWriting", BM_SaveFileAsWhileWriting)
-            ->Arg(1024)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
     return bench::runBenchmarks(argc, argv);
 }

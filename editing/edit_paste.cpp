@@ -111,8 +111,13 @@ void EditMenu::mnuEditPaste_Click() {
             }
             edit.updateFields(edit.records()[static_cast<size_t>(at - 1)].rowid, fields);
         }
-        edit.commit();
-        showSheetChanges(*w, p, worksheet, 0, TypeList::Keep);
+        // A worksheet's results go to the file with the spectra pasted.
+        if (worksheet) {
+            edit.commitRecalculated(p);
+        } else {
+            edit.commit();
+            showSheetChanges(*w, p, false, 0, TypeList::Keep);
+        }
     } catch (const std::exception& e) {
         refreshGrid(*w);
         platform::MsgBox(QString::fromStdString(e.what()));
@@ -167,8 +172,13 @@ void EditMenu::mnuEditPasteInsert_Click() {
                 edit.insertRecord(top + r, fields);
             }
         }
-        edit.commit();
-        showSheetChanges(*w, p, worksheet, 0, TypeList::Keep);
+        // A worksheet's results go to the file with the spectra pasted.
+        if (worksheet) {
+            edit.commitRecalculated(p);
+        } else {
+            edit.commit();
+            showSheetChanges(*w, p, false, 0, TypeList::Keep);
+        }
     } catch (const std::exception& e) {
         refreshGrid(*w);
         platform::MsgBox(QString::fromStdString(e.what()));

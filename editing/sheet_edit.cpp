@@ -71,6 +71,10 @@ SheetEdit::SheetEdit(SheetWindow& window) : window_(window) {
 }
 
 SheetEdit::~SheetEdit() {
+    rollBack();
+}
+
+void SheetEdit::rollBack() {
     // Statements end before the transaction rolls back.
     deleteSt_.reset();
     codeSt_.reset();
@@ -106,6 +110,25 @@ void SheetEdit::begin() {
 void SheetEdit::commit() {
     if (tx_) tx_->commit();
     tx_.reset();
+}
+
+void SheetEdit::commitRecalculated(int position) {
+    // The pass reads the rows as this transaction holds them.
+    showSheetChanges(window_, position, false, 0, TypeList::Keep);
+    std::string failure;
+    RecalcSheet(&failure);
+    if (failure.empty()) try {
+            commit();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    if (!failure.empty()) {
+        rollBack();
+        showSheetChanges(window_, position, false, 0, TypeList::Keep);
+        throw db::Error(failure);
+    }
+    FillChart(window_, firstBand_);
+    if (window_.Lev(1)) FillLevBoxes(window_);
 }
 
 db::Value SheetEdit::coerced(size_t field, const db::Value& v) const {

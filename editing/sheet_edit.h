@@ -51,6 +51,11 @@ public:
     // between the window's view and the writes.
     void begin();
     void commit();
+    // Commits a worksheet's changes together with the recalculation they
+    // need, and shows them as showSheetChanges does. Where either cannot be
+    // written, nothing of the command stays: the window shows the file as it
+    // was and db::Error says why.
+    void commitRecalculated(int position);
 
     void deleteRecord(std::int64_t rowid);
     // Gives records new Codes (rowid, code); the unique index never sees
@@ -64,6 +69,7 @@ public:
     void insertRecord(long code, const std::vector<db::Value>& fields = {});
 
 private:
+    void rollBack();
     db::Value coerced(size_t field, const db::Value& v) const;
     db::Statement& statement(std::unique_ptr<db::Statement>& slot, const std::string& sql);
 

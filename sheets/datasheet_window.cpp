@@ -377,7 +377,7 @@ void DatasheetWindow::Lev_LostFocus(int index) {
     if (box && atRecord(rs) && !box->isReadOnly()) {
         const std::optional<double> value = typedLevel(index);
         const QString notStored =
-            " The level typed (" + box->text().trimmed() + ") was not stored.";
+            " The level typed (" + box->text().trimmed() + ") was not stored." + typedNotStored();
         if (value && refusedAsStale(notStored)) {
             // The record shown may not be the one in the file any more.
         } else if (value) {

@@ -422,6 +422,7 @@ bool SheetWindow::refusedAsStale(const QString& notStored) {
     if (view == SheetView::Current) return false;
     db::Recordset& rs = Data1.recordset();
     editBackedUp_ = false;
+    pendingEditDropped();
     try {
         if (rs.isOpen() && rs.editing()) rs.CancelUpdate();
     } catch (const std::exception&) {
@@ -489,6 +490,7 @@ void SheetWindow::rereadRecords() {
 void SheetWindow::discardEdit() {
     db::Recordset& rs = Data1.recordset();
     editBackedUp_ = false;
+    pendingEditDropped();
     try {
         if (rs.isOpen() && rs.editing()) rs.CancelUpdate();
         if (atRecord(rs)) rs.Move(0); // the bound controls show the stored values again

@@ -151,6 +151,8 @@ protected:
     bool backupOrDrop(const QString& notStored);
     // Drops the current record's pending edit and shows the record as stored.
     void discardEdit();
+    // What the window keeps of a pending edit, forgotten with it.
+    virtual void pendingEditDropped() {}
     // The window's own controls' part of it.
     virtual void setFieldsEditable(bool /*writable*/, bool /*record*/) {}
     // Why the window's file cannot be changed ("" when it can).

@@ -160,8 +160,8 @@ void WorksheetWindow::Lev_LostFocus(int index) {
         const std::optional<double> value = typedLevel(index);
         // A formula or level waiting on the grid row goes with the level.
         const bool cellWaiting = mCellChanged;
-        const QString notStored = " The level typed (" + box->text().trimmed() +
-                                  ") was not stored." + (cellWaiting ? typedNotStored() : "");
+        const QString notStored =
+            " The level typed (" + box->text().trimmed() + ") was not stored." + typedNotStored();
         if (value && !refusedAsStale(notStored)) {
             // The backup, the level and its recalculation are one commit.
             EditCommit edit(*this);
@@ -175,6 +175,7 @@ void WorksheetWindow::Lev_LostFocus(int index) {
             } catch (const std::exception& e) {
                 // The write may have found its record changed meanwhile.
                 if (!refusedAsStale(notStored)) {
+                    mCellChanged = false; // given up with the level
                     try {
                         rs.CancelUpdate();
                     } catch (const std::exception&) {
@@ -250,7 +251,7 @@ void WorksheetWindow::cmbType_Click() {
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
     }
     FillChart(*this, mFirstBand);
@@ -271,7 +272,7 @@ void WorksheetWindow::cmbSum1_Click() {
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
     }
     FillChart(*this, mFirstBand);
@@ -291,7 +292,7 @@ void WorksheetWindow::cmbSum2_Click() {
     } catch (const std::exception& e) {
         // The write may have found its record changed meanwhile.
         if (refusedAsStale(typed)) return;
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
     }
     FillChart(*this, mFirstBand);

@@ -89,6 +89,7 @@ public:
     void grdSpectra_RowColChange(const db::Value& lastRow, int lastCol) override;
     void grdSpectra_BeforeRowLeave(bool& cancel) override;
     void storeEditsForCommand() override;
+    void pendingEditDropped() override { mCellChanged = false; }
     void Data1_MoveComplete() override;
 
 private:

@@ -35,6 +35,9 @@ bool unfinishedChange(sqlite3* handle) {
 
 } // namespace
 
+const char* const Database::kUndone =
+    "The change was undone by the database engine, and nothing of it was stored";
+
 Database::Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Database::~Database() {
@@ -206,11 +209,15 @@ bool Database::inTransaction() const {
 }
 
 Database::Transaction::Transaction(Database& db) : db_(db), outermost_(!db.inTransaction()) {
+    // Inside a transaction the engine gave up, a new one would commit alone.
+    if (db_.openTransactions_ > 0 && outermost_) throw Error(kUndone);
     db_.Execute(outermost_ ? "BEGIN" : "SAVEPOINT bw_tx");
+    ++db_.openTransactions_;
 }
 
 Database::Transaction::~Transaction() {
     if (done_) return;
+    --db_.openTransactions_;
     // Rolling back cannot be reported from here; the caller is already failing.
     if (outermost_)
         db_.rollbackAll();
@@ -219,18 +226,20 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
+    if (done_) return;
     done_ = true;
+    --db_.openTransactions_;
     if (!outermost_) {
         // A savepoint's release writes nothing and waits for no one; gone, it
         // went with a transaction the engine rolled back (a full disk), and
         // what it held is lost with it.
         if (sqlite3_exec(db_.handle(), "RELEASE bw_tx", nullptr, nullptr, nullptr) != SQLITE_OK)
-            db_.fail("The change was undone by the database engine");
+            db_.fail(kUndone);
         return;
     }
     // The engine may already have rolled the whole transaction back (a full
     // disk, an I/O error): then nothing of it is in the file.
-    if (!db_.inTransaction()) throw Error("The change was undone by the database engine");
+    if (!db_.inTransaction()) throw Error(kUndone);
     try {
         db_.Execute("COMMIT");
     } catch (...) {

@@ -107,6 +107,11 @@ public:
 
     // True while a transaction is open on this connection.
     bool inTransaction() const;
+    // True while a Transaction object is open whose work the engine already
+    // rolled back (a full disk, an I/O error): no write may go on alone then.
+    bool transactionLost() const { return openTransactions_ > 0 && !inTransaction(); }
+    // What a write is told then.
+    static const char* const kUndone;
 
     // Changes when another connection (of this program or another) has
     // committed a change to the file since this one last looked.
@@ -129,6 +134,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string readOnlyReason_;                // the message for a write; "" when writable
+    int openTransactions_ = 0;                  // Transaction objects not yet ended
     std::string fullPath_;                      // as opened, whatever the working folder
     unsigned long long device_ = 0, inode_ = 0; // of the file opened
 };

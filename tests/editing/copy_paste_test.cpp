@@ -257,6 +257,19 @@ TEST_F(CopyPaste, FormulasGoInOnlyWhenTheUserSaysSo) {
     EXPECT_NEAR(field("Sheet", 4, "L1").toDouble(), 50.41, 0.01); // recalculated
     ASSERT_EQ(script_->prompts().size(), 2u);
     EXPECT_EQ(script_->prompts()[0], kMsgFormulaQuestion);
+
+    // The levels pasted and the results they give are one commit: where the
+    // results cannot be written, neither are the levels.
+    file_->database()->Execute("CREATE TRIGGER fail BEFORE UPDATE OF L1 ON Sheet WHEN NEW.Code "
+                               "= 4 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    platform::setClipboard(QString(text).replace("s1 !+ s2", ""));
+    moveTo(w, 1);
+    script_->answerMsgBox(platform::vbOK);
+    choose("mnuEditPaste");
+    EXPECT_EQ(field("Sheet", 1, "L1").toDouble(), 40);
+    EXPECT_NEAR(field("Sheet", 4, "L1").toDouble(), 50.41, 0.01);
+    EXPECT_EQ(w->Lev(1)->text(), "40.0");
+    EXPECT_TRUE(script_->prompts().back().contains("refused"));
 }
 
 struct Refusal {

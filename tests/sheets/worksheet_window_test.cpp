@@ -921,6 +921,7 @@ TEST_F(WorksheetWindowTest, ACommitRefusedByAReaderLosesNothingAfterIt) {
     WorksheetWindow* f = open(1, 1);
     const std::shared_ptr<db::Database> own = f->Data1.recordset().database();
     sqlite3_busy_timeout(own->handle(), 50);
+    typeIntoCell(f->grdSpectra, 0, 1, "site"); // stays on the row, unstored
     read(true);
     type(f->Lev(1), "45");
     EXPECT_EQ(f->Lev(1)->text(), "50.0");
@@ -941,7 +942,8 @@ TEST_F(WorksheetWindowTest, ACommitRefusedByAReaderLosesNothingAfterIt) {
     EXPECT_EQ(cellText(w->grdSpectra, 0, 5), "50.0");
     EXPECT_EQ(cellText(w->grdSpectra, 0, 6), "50.0");
     ASSERT_EQ(script.prompts().size(), 4u);
-    EXPECT_EQ(script.prompts()[0], inUse + " The level typed (45) was not stored.");
+    EXPECT_EQ(script.prompts()[0], inUse + " The level typed (45) was not stored. What was typed "
+                                           "was not stored:\n\nDescription: site");
     EXPECT_EQ(script.prompts()[1], inUse + " What was typed was not stored:\n\nL2: 77");
     EXPECT_EQ(script.prompts()[2], inUse + " What was typed was not stored:\n\nL3: 66");
     EXPECT_TRUE(script.prompts()[3].endsWith(inUse.chopped(1)))
