@@ -889,6 +889,19 @@ TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEverySt
     EXPECT_TRUE(script.prompts()[0].contains("What was typed was not stored:\n\nType: Sound "
                                              "Level\nFormula: s1 + 30"))
         << script.prompts()[0].toStdString();
+    // Under On Changing Records the level is stored at once; its results,
+    // refused at the next record, are said not to be written.
+    f->optRecalRecord->click();
+    moveTo(f->grdSpectra, 0, 2);
+    script.answerMsgBox(platform::vbOK);
+    type(f->Lev(1), "60");
+    moveTo(f->grdSpectra, 1, 2);
+    EXPECT_DOUBLE_EQ(band(1, 1), 60);
+    EXPECT_TRUE(script.prompts().back().endsWith(
+        "could not be written: the spectra computed from it keep their old values until a "
+        "recalculation succeeds."))
+        << script.prompts().back().toStdString();
+    f->optRecalCell->click();
     file_->database()->Execute("DROP TRIGGER fail");
 
     typeIntoCell(f->grdSpectra, 1, 2, "s1 + 25", false);
@@ -899,8 +912,8 @@ TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEverySt
     auto saved = db::Database::open(copy);
     EXPECT_DOUBLE_EQ(
         saved->scalar("SELECT L1 FROM " + db::quoteIdent(kSheet) + " WHERE Code = 2").toDouble(),
-        75);
-    EXPECT_DOUBLE_EQ(band(2, 1), 75);
+        85);
+    EXPECT_DOUBLE_EQ(band(2, 1), 85);
 }
 
 // Another program reading the file refuses the commits of a level box, of a
