@@ -111,13 +111,7 @@ void EditMenu::mnuEditPaste_Click() {
             }
             edit.updateFields(edit.records()[static_cast<size_t>(at - 1)].rowid, fields);
         }
-        // A worksheet's results go to the file with the spectra pasted.
-        if (worksheet) {
-            edit.commitRecalculated(p);
-        } else {
-            edit.commit();
-            showSheetChanges(*w, p, false, 0, TypeList::Keep);
-        }
+        edit.commitShowing(p, worksheet);
     } catch (const std::exception& e) {
         refreshGrid(*w);
         platform::MsgBox(QString::fromStdString(e.what()));
@@ -172,13 +166,7 @@ void EditMenu::mnuEditPasteInsert_Click() {
                 edit.insertRecord(top + r, fields);
             }
         }
-        // A worksheet's results go to the file with the spectra pasted.
-        if (worksheet) {
-            edit.commitRecalculated(p);
-        } else {
-            edit.commit();
-            showSheetChanges(*w, p, false, 0, TypeList::Keep);
-        }
+        edit.commitShowing(p, worksheet);
     } catch (const std::exception& e) {
         refreshGrid(*w);
         platform::MsgBox(QString::fromStdString(e.what()));

@@ -81,10 +81,8 @@ void EditMenu::mnuEditUndo_Click() {
         notice.reset();
         // A file another program holds, or one that cannot be written, says
         // so: Undo can be given again once it is free.
-        const auto* dbError = dynamic_cast<const db::Error*>(&e);
-        platform::MsgBox(dbError && dbError->kind() == db::Error::Kind::NotWritable
-                             ? "Error in undo\n\n" + QString::fromStdString(e.what())
-                             : QString("Error in undo"));
+        platform::MsgBox(db::notWritable(e) ? "Error in undo\n\n" + QString::fromStdString(e.what())
+                                            : QString("Error in undo"));
         return;
     }
     try {

@@ -70,7 +70,7 @@ void writeCurrentRecord(SheetWindow& w, const PasteArray& work, const PasteSourc
     const std::vector<db::Value> fields = pastedFields(work, kRow - 1, target, source, false);
     edit.begin();
     edit.updateFields(edit.records()[static_cast<size_t>(at - 1)].rowid, fields);
-    edit.commitRecalculated(p);
+    edit.commitShowing(p, true);
 }
 
 // The meter export read: where its bands are and which column was chosen.

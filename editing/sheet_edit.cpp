@@ -112,7 +112,11 @@ void SheetEdit::commit() {
     tx_.reset();
 }
 
-void SheetEdit::commitRecalculated(int position) {
+void SheetEdit::commitShowing(int position, bool recalc) {
+    if (!recalc) {
+        commit();
+        return showSheetChanges(window_, position, false, 0, TypeList::Keep);
+    }
     // The pass reads the rows as this transaction holds them.
     showSheetChanges(window_, position, false, 0, TypeList::Keep);
     std::string failure;

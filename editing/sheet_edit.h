@@ -51,11 +51,11 @@ public:
     // between the window's view and the writes.
     void begin();
     void commit();
-    // Commits a worksheet's changes together with the recalculation they
-    // need, and shows them as showSheetChanges does. Where either cannot be
-    // written, nothing of the command stays: the window shows the file as it
-    // was and db::Error says why.
-    void commitRecalculated(int position);
+    // Commits and shows the changes as showSheetChanges does. With `recalc`
+    // (a worksheet) the recalculation they need is in the same commit: where
+    // either cannot be written, nothing of the command stays, the window
+    // shows the file as it was and db::Error says why.
+    void commitShowing(int position, bool recalc);
 
     void deleteRecord(std::int64_t rowid);
     // Gives records new Codes (rowid, code); the unique index never sees

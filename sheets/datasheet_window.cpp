@@ -338,14 +338,8 @@ void DatasheetWindow::grdSpectra_BeforeColUpdate(int, const db::Value& oldValue,
         });
         return;
     }
-    if (const QString refused = backupBeforeEdit(); !refused.isEmpty()) {
-        cancel = true; // the cell keeps its stored value
-        const QString typed =
-            " What was typed (" + QString::fromStdString(valueText(newValue)) + ") was not stored.";
-        QTimer::singleShot(0, this, [refused, typed] {
-            platform::MsgBox(failureNotStoring(refused, typed), platform::vbExclamation);
-        });
-    }
+    cancel = cellRefused(" What was typed (" + QString::fromStdString(valueText(newValue)) +
+                         ") was not stored.");
 }
 
 void DatasheetWindow::txtOther_LostFocus(int) {

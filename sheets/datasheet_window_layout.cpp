@@ -120,10 +120,8 @@ void DatasheetWindow::buildFrame(int kind) {
         auto* box = makeNamedAt<platform::gui::BoundTextBox>(frame, "txtOther", i);
         box->bind(Data1, field);
         txtOther_[static_cast<size_t>(i)] = box;
-        connect(box, &QLineEdit::textEdited, this, [this, box, field] {
-            backupOrDrop(" What was typed was not stored:\n\n" + QString(field) + ": " +
-                         box->text());
-        });
+        connect(box, &QLineEdit::textEdited, this,
+                [this, box, field] { backupOrDrop(typedFieldNotStored(field, box->text())); });
         connect(box, &platform::gui::TextBox::LostFocus, this,
                 [this, i] { txtOther_LostFocus(i); });
         if (caption) addRow(caption, box);
@@ -134,8 +132,7 @@ void DatasheetWindow::buildFrame(int kind) {
         box->bind(Data1, field);
         cmbOther_[static_cast<size_t>(i)] = box;
         connect(box, &BoundTextCombo::Edited, this, [this, box, field] {
-            backupOrDrop(" What was typed was not stored:\n\n" + QString(field) + ": " +
-                         box->currentText());
+            backupOrDrop(typedFieldNotStored(field, box->currentText()));
         });
         connect(box, &BoundTextCombo::Click, this, [this, i] { cmbOther_Click(i); });
         // A typed text is kept when the focus moves on, as a chosen one is.

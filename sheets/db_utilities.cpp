@@ -368,8 +368,7 @@ bool BackupSheet(bool recreate, QString* failure, bool* cannotWrite) {
         gBackupCaption.clear();
         gBackupFile.clear();
         enableUndo(false);
-        if (const auto* dbError = dynamic_cast<const db::Error*>(&e); dbError && cannotWrite)
-            *cannotWrite = dbError->kind() == db::Error::Kind::NotWritable;
+        if (cannotWrite) *cannotWrite = db::notWritable(e);
         if (failure)
             *failure = QString::fromStdString(e.what());
         else

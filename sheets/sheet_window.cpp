@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <span>
@@ -116,6 +117,10 @@ bool readOnlyControl(QObject* watched) {
 QString failureNotStoring(QString failure, const QString& typed) {
     if (!typed.isEmpty() && !failure.endsWith('.')) failure += '.';
     return failure + typed;
+}
+
+QString typedFieldNotStored(const QString& field, const QString& text) {
+    return " What was typed was not stored:\n\n" + field + ": " + text;
 }
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -377,6 +382,15 @@ bool SheetWindow::backupOrDrop(const QString& notStored) {
     discardEdit();
     platform::MsgBox(failureNotStoring(refused, notStored), platform::vbExclamation);
     return false;
+}
+
+bool SheetWindow::cellRefused(const QString& notStored) {
+    const QString refused = backupBeforeEdit();
+    if (refused.isEmpty()) return false;
+    QTimer::singleShot(0, this, [refused, notStored] {
+        platform::MsgBox(failureNotStoring(refused, notStored), platform::vbExclamation);
+    });
+    return true;
 }
 
 bool SheetWindow::commitRecord() {

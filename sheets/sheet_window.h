@@ -28,6 +28,8 @@ inline bool atRecord(const db::Recordset& rs) {
 // A write's failure, followed by what it left unstored (as typedNotStored()
 // says it).
 QString failureNotStoring(QString failure, const QString& typed);
+// The same text for one field and what was typed into it.
+QString typedFieldNotStored(const QString& field, const QString& text);
 
 class SheetWindow : public QWidget, public db::SheetForm {
     Q_OBJECT
@@ -149,6 +151,10 @@ protected:
     // The same for an edit of a bound control: a refused one is dropped at
     // once, and the message ends with `notStored`. False then.
     bool backupOrDrop(const QString& notStored);
+    // The same for a grid cell, from its BeforeColUpdate: true when the cell
+    // must keep its stored value; the message waits until the grid is done
+    // with its editor.
+    bool cellRefused(const QString& notStored);
     // Drops the current record's pending edit and shows the record as stored.
     void discardEdit();
     // What the window keeps of a pending edit, forgotten with it.

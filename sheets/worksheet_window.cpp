@@ -193,9 +193,9 @@ void WorksheetWindow::Lev_LostFocus(int index) {
                     recalcOwnSheet(&recalcFailure);
                 }
                 if (!recalcFailure.empty()) edit.rollBack();
-                const std::string& failure = recalcFailure;
                 if (const std::optional<QString> failed =
-                        failure.empty() ? edit.commit() : QString::fromStdString(failure)) {
+                        recalcFailure.empty() ? edit.commit()
+                                              : QString::fromStdString(recalcFailure)) {
                     changed = false;
                     platform::MsgBox(failureNotStoring(*failed, notStored));
                     FillChart(*this, firstBand());
@@ -233,69 +233,42 @@ void WorksheetWindow::updateSummary(int which) {
     rs.Update();
 }
 
-void WorksheetWindow::cmbType_Click() {
+void WorksheetWindow::storeChoice(const QString& chosen, const std::function<void()>& store,
+                                  bool levels) {
     db::Recordset& rs = Data1.recordset();
     if (!atRecord(rs)) return;
     const QString typed = typedNotStored();
     try {
         if (refusedAsStale(typed)) return;
-        if (!backupOrDrop(" The Type chosen (" + cmbType->Text() + ") was not stored.")) {
-            FillChart(*this, mFirstBand);
-            return;
-        }
+        if (backupOrDrop(" The " + chosen + " was not stored."))
+            storeRecordWithResults(store, typed);
+    } catch (const std::exception& e) {
+        // The write may have found its record changed meanwhile.
+        if (refusedAsStale(typed)) return;
+        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
+        discardEdit();
+    }
+    FillChart(*this, mFirstBand);
+    if (levels && view_ == Formula) FillLevBoxes(*this);
+}
+
+void WorksheetWindow::cmbType_Click() {
+    const auto store = [this] {
         const int t = spectrumTypeNumber(cmbType->Text().toStdString());
         const auto& row = gSpectrumTypes[static_cast<size_t>(t)];
         cmbSum1->setText(QString::fromStdString(row[2]));
         cmbSum2->setText(QString::fromStdString(row[3]));
-        storeRecordWithResults([this] { updateSummary(3); }, typed);
-    } catch (const std::exception& e) {
-        // The write may have found its record changed meanwhile.
-        if (refusedAsStale(typed)) return;
-        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
-        discardEdit();
-    }
-    FillChart(*this, mFirstBand);
-    if (view_ == Formula) FillLevBoxes(*this);
+        updateSummary(3);
+    };
+    storeChoice("Type chosen (" + cmbType->Text() + ")", store, true);
 }
 
 void WorksheetWindow::cmbSum1_Click() {
-    db::Recordset& rs = Data1.recordset();
-    if (!atRecord(rs)) return;
-    const QString typed = typedNotStored();
-    try {
-        if (refusedAsStale(typed)) return;
-        if (!backupOrDrop(" The summary chosen (" + cmbSum1->Text() + ") was not stored.")) {
-            FillChart(*this, mFirstBand);
-            return;
-        }
-        storeRecordWithResults([this] { updateSummary(1); }, typed);
-    } catch (const std::exception& e) {
-        // The write may have found its record changed meanwhile.
-        if (refusedAsStale(typed)) return;
-        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
-        discardEdit();
-    }
-    FillChart(*this, mFirstBand);
+    storeChoice("summary chosen (" + cmbSum1->Text() + ")", [this] { updateSummary(1); });
 }
 
 void WorksheetWindow::cmbSum2_Click() {
-    db::Recordset& rs = Data1.recordset();
-    if (!atRecord(rs)) return;
-    const QString typed = typedNotStored();
-    try {
-        if (refusedAsStale(typed)) return;
-        if (!backupOrDrop(" The summary chosen (" + cmbSum2->Text() + ") was not stored.")) {
-            FillChart(*this, mFirstBand);
-            return;
-        }
-        storeRecordWithResults([this] { updateSummary(2); }, typed);
-    } catch (const std::exception& e) {
-        // The write may have found its record changed meanwhile.
-        if (refusedAsStale(typed)) return;
-        platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
-        discardEdit();
-    }
-    FillChart(*this, mFirstBand);
+    storeChoice("summary chosen (" + cmbSum2->Text() + ")", [this] { updateSummary(2); });
 }
 
 bool WorksheetWindow::recalcWithPendingEdit() {
@@ -437,18 +410,11 @@ void WorksheetWindow::grdSpectra_BeforeColUpdate(int colIndex, const db::Value& 
         newValue = db::Value(level == kMarked ? kNoValue : level);
     }
     // The file still holds the sheet before this edit; where it cannot be
-    // written at all, the cell keeps its stored value and the message says so
-    // once the grid is done with its editor.
-    if (const QString refused = backupBeforeEdit(); !refused.isEmpty()) {
-        cancel = true;
-        const QString typed = " What was typed was not stored:\n\n" +
-                              QString::fromStdString(grdSpectra->model()->column(colIndex).field) +
-                              ": " + QString::fromStdString(valueText(newValue));
-        QTimer::singleShot(0, this, [refused, typed] {
-            platform::MsgBox(failureNotStoring(refused, typed), platform::vbExclamation);
-        });
-        return;
-    }
+    // written at all, neither can the cell.
+    cancel = cellRefused(
+        typedFieldNotStored(QString::fromStdString(grdSpectra->model()->column(colIndex).field),
+                            QString::fromStdString(valueText(newValue))));
+    if (cancel) return;
     if (view_ == Formula ? colIndex == 2 : colIndex >= 4) mCellChanged = true;
 }
 

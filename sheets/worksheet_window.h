@@ -114,6 +114,10 @@ private:
     // the grid row goes to the file with that write and its results in one
     // commit. False when they could not be stored (given up and said).
     bool storeRecordWithResults(const std::function<void()>& store, const QString& notStored);
+    // A choice in the type or a summary list: `store` writes it, with what
+    // waits on the grid row; `chosen` names it where it cannot be stored.
+    void storeChoice(const QString& chosen, const std::function<void()>& store,
+                     bool levels = false);
     // The recalculation of a level stored at once under "On Changing
     // Records": a failure says the level's results were not written.
     void recalcStoredLevel();

@@ -113,9 +113,8 @@ void WorksheetWindow::buildControls() {
                 &WorksheetWindow::txtDescription_KeyDown);
         for (auto* box : {txtFormula, txtDescription})
             connect(box, &QLineEdit::textEdited, this, [this, box] {
-                backupOrDrop(" What was typed was not stored:\n\n" +
-                             QString(box == txtFormula ? "Formula" : "Description") + ": " +
-                             box->text());
+                backupOrDrop(typedFieldNotStored(box == txtFormula ? "Formula" : "Description",
+                                                 box->text()));
             });
         connect(cmbDecimals, &QComboBox::activated, this, &WorksheetWindow::cmbDecimals_Click);
     }

@@ -20,4 +20,10 @@ private:
     Kind kind_;
 };
 
+// Whether `e` says no write can reach the file now.
+inline bool notWritable(const std::exception& e) {
+    const auto* error = dynamic_cast<const Error*>(&e);
+    return error && error->kind() == Error::Kind::NotWritable;
+}
+
 } // namespace db
