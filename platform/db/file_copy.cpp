@@ -30,26 +30,18 @@ constexpr int kPaceRestarts = 16;
 // Copies the file behind `source` page by page into a new file `work`,
 // letting go of the read lock between steps so that the program writing
 // the file goes on; the copy is the file as it was at one moment.
-void backupInto(Database& source, const std::string& work, const std::string& dest,
-                const std::function<void()>& afterStep) {
-    // A name beginning with "file:" is only ever a file's as an absolute path.
-    std::error_code ec;
-    const std::string name = std::filesystem::absolute(work, ec).string();
-    if (ec) throw Error("Cannot write \"" + dest + "\" (" + ec.message() + ")");
-    sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(raw, sqlite3_close_v2);
+void backupInto(Database& source, const std::string& work, const std::function<void()>& afterStep) {
+    const auto copy = Database::create(work);
+    // The work file is thrown away on any failure: it needs no journal.
+    copy->Execute("PRAGMA journal_mode = OFF");
     // The engine's words, as a statement's failure gives them.
     const auto cannotWrite = [](const std::string& why) {
         return Error("The database operation failed (" + why + ")");
     };
-    if (opened != SQLITE_OK) throw cannotWrite(raw ? sqlite3_errmsg(raw) : "out of memory");
-    // The work file is thrown away on any failure: it needs no journal.
-    sqlite3_exec(raw, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
-        sqlite3_backup_init(raw, "main", source.handle(), "main"), sqlite3_backup_finish);
-    if (!backup) throw cannotWrite(sqlite3_errmsg(raw));
+        sqlite3_backup_init(copy->handle(), "main", source.handle(), "main"),
+        sqlite3_backup_finish);
+    if (!backup) throw cannotWrite(sqlite3_errmsg(copy->handle()));
     int step = kPagesPerStep, restarts = 0, copied = 0;
     for (;;) {
         const int rc = sqlite3_backup_step(backup.get(), step);
@@ -93,7 +85,7 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     try {
         cleanup();
         if (open) {
-            backupInto(*open, work.string(), dest, afterStep);
+            backupInto(*open, work.string(), afterStep);
         } else {
             std::shared_ptr<Database> db;
             try {
@@ -104,7 +96,7 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
                     throw Error(inUseMessage(source, InUse::Read));
                 throw;
             }
-            backupInto(*db, work.string(), dest, afterStep);
+            backupInto(*db, work.string(), afterStep);
         }
         {
             auto copy = Database::open(work.string());

@@ -68,9 +68,7 @@ bool Statement::step() {
     // A write meant to be part of a transaction the engine gave up would be
     // stored alone.
     if (db_->transactionLost() && !sqlite3_stmt_readonly(st_)) throw Error(Database::kUndone);
-    // A copy of the file (VACUUM INTO) writes only the copy.
-    if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_) &&
-        !equalNoCase(std::string_view(sqlite3_sql(st_)).substr(0, 11), "VACUUM INTO"))
+    if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_))
         throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_, notWritable);
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;

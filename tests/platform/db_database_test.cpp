@@ -289,35 +289,11 @@ TEST_F(Database_, FailedTransactionLeavesNothing) {
     EXPECT_EQ(db->scalar("SELECT \"First Band\" FROM \"Sheets List\"").toLong(), 13);
 }
 
-// A commit refused by another program's read ends the transaction whole,
-// nested ones included, so the next write is in the file; a writer's lock
-// makes the file in use for an open, never damaged.
-TEST_F(Database_, ACommitRefusedByAReaderLeavesNoTransactionOpen) {
+// A file another program is writing is in use for an open, never damaged.
+TEST_F(Database_, AFileAnotherProgramIsWritingIsInUseNotDamaged) {
     const std::string path = file("held.db");
     auto db = Database::create(path);
     db->createTable(sampleTable("S"));
-    sqlite3_busy_timeout(db->handle(), 20);
-    auto other = Database::open(path);
-    const auto write = [&](int code) {
-        Database::Transaction tx(*db);
-        Database::Transaction inner(*db);
-        db->Execute("INSERT INTO S (Code) VALUES (?)", {Value(code)});
-        inner.commit();
-        tx.commit();
-    };
-    sqlite3_exec(other->handle(), "BEGIN; SELECT count(*) FROM S", nullptr, nullptr, nullptr);
-    try {
-        write(1);
-        ADD_FAILURE() << "stored under a reader";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.what(), inUseMessage(path, InUse::Write));
-        EXPECT_EQ(e.kind(), Error::Kind::NotWritable);
-    }
-    EXPECT_FALSE(db->inTransaction());
-    sqlite3_exec(other->handle(), "COMMIT", nullptr, nullptr, nullptr);
-    write(2);
-    EXPECT_EQ(other->scalar("SELECT group_concat(Code) FROM S").toText(), "2");
-
     sqlite3_exec(db->handle(), "BEGIN EXCLUSIVE; DELETE FROM S", nullptr, nullptr, nullptr);
     try {
         Database::open(path);

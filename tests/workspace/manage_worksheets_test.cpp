@@ -65,6 +65,15 @@ protected:
             d.cmdOK->click();
         });
     }
+    // Save Worksheet As of the active worksheet, to an octave sheet `name`.
+    void saveOctaveAs(const QString& name) {
+        answerForm<frmNewWorksheet>(*script_, [name](frmNewWorksheet& d) {
+            d.txtName->setText(name);
+            d.optOctave->click();
+            d.cmdOK->click();
+        });
+        click("mnuSaveWorksheetAs");
+    }
     // Renames the active worksheet; `refused` answers the message that follows.
     void rename(const QString& name, bool refused = false) {
         answerForm<frmRenameWksheet>(*script_, [name](frmRenameWksheet& d) {
@@ -265,12 +274,7 @@ TEST_F(Manage, SaveAsConvertsBandsByTypeAndSameSystemCopiesAreExact) {
     mainWindow().mdiArea->activatePreviousSubWindow();
     QApplication::processEvents();
     ASSERT_EQ(activeWorksheet()->windowTitle(), "Worksheet: Noise 12");
-    answerForm<frmNewWorksheet>(*script_, [](frmNewWorksheet& d) {
-        d.txtName->setText("Same");
-        d.optOctave->click();
-        d.cmdOK->click();
-    });
-    click("mnuSaveWorksheetAs");
+    saveOctaveAs("Same");
     ASSERT_EQ(activeWorksheet()->windowTitle(), "Worksheet: Same");
     auto db = file();
     const auto value = [&db](const char* sheet, const char* field, int code) {
@@ -301,13 +305,9 @@ TEST_F(Manage, SaveAsCopiesNullFieldsAsNull) {
         file()->Execute("UPDATE \"Noise 1\" SET " + db::quoteIdent(f) + " = NULL");
     pick("Noise 1");
     click("mnuFileOpenWorksheet");
-    answerForm<frmNewWorksheet>(*script_, [](frmNewWorksheet& d) {
-        d.txtName->setText("Copy");
-        d.optOctave->click();
-        d.cmdOK->click();
-    });
-    click("mnuSaveWorksheetAs");
+    saveOctaveAs("Copy");
     ASSERT_EQ(activeWorksheet()->windowTitle(), "Worksheet: Copy");
+    // As they stand once opened (the ratings are computed then).
     for (const char* f : fields) {
         const std::string read = "SELECT " + db::quoteIdent(f) + " FROM ";
         const db::Value copy = file()->scalar(read + "Copy"),
