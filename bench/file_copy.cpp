@@ -1,12 +1,12 @@
 // Save File As of a large worksheet file (a third-octave sheet of levels,
-// 1 GB, and 64 MB for a quick look) by a
-// program that only views it, while the program that writes it (another
-// process, through the program's own connection and its 2 s wait for a
-// lock) stores 20 level edits, one transaction each, 50 ms apart, starting
-// with the copy. Every edit must be stored. Time: the copy, its check
-// included; counters: a plain copy of the same file (copy_file), the ratio,
-// the same copy with no writer (alone), the edits stored while the copy ran,
-// the writer's longest commit and the copy's steps.
+// 280 MB and 1 GB) by a program that only views it, while the program that
+// writes it (another process, through the program's own connection and its
+// 2 s wait for a lock) stores a new level every 0.5 s or every 0.1 s, each
+// one a change to the file, from before the copy starts until after it
+// ends; and with no writer. Time: the copy, from the command to the copy
+// under its name; counters: copying the bytes and syncing them (cp_sync_ms),
+// the ratio, the writer's longest wait for a commit, its edits and the
+// edits refused (which must stay 0).
 #include "platform/db/file_copy.h"
 #include "platform/db/database.h"
 #include "platform/db/sheet_layout.h"
@@ -22,13 +22,14 @@
 #include <map>
 #include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kEdits = 20;
 constexpr int kBands = 30;
 
 struct SheetFile {
@@ -64,126 +65,122 @@ const SheetFile& sheetFile(int megabytes) {
 
 struct WriterReport {
     int stored = 0;
+    int refused = 0;
     double longestCommitMs = 0;
-    Clock::rep storedAt[kEdits] = {}; // when each edit was stored
 };
 
-// The writing program: waits for `go`, then stores the edits and reports.
-[[noreturn]] void writeEdits(const SheetFile& file, int go, int report) {
+// The writing program: stores a new level every `periodMs` until told to
+// stop (a byte on `stop`), then reports.
+[[noreturn]] void writeEdits(const SheetFile& file, int periodMs, int ready, int stop, int report) {
     WriterReport r;
     try {
         auto db = db::Database::open(file.path);
-        char c = 0;
-        if (read(go, &c, 1) != 1) _exit(1);
-        for (int i = 0; i < kEdits; ++i) {
+        (void)!write(ready, "r", 1);
+        for (int i = 0;; ++i) {
             const auto t0 = Clock::now();
             try {
                 db::Database::Transaction tx(*db);
+                // A value the file never held: every edit changes the file.
                 db->Execute("UPDATE \"Site\" SET L5 = ? WHERE Code = ?",
-                            {db::Value(100.0 + i), db::Value(1 + i * (file.rows / kEdits))});
+                            {db::Value(1000.0 + i), db::Value(1 + (i * 7919LL) % file.rows)});
                 tx.commit();
-                r.storedAt[r.stored++] = Clock::now().time_since_epoch().count();
+                ++r.stored;
             } catch (const std::exception&) {
+                ++r.refused;
             }
             r.longestCommitMs =
                 std::max(r.longestCommitMs,
                          std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pollfd p{stop, POLLIN, 0};
+            if (poll(&p, 1, periodMs) > 0) break;
         }
     } catch (const std::exception&) {
+        r.refused = -1;
     }
     (void)!write(report, &r, sizeof r);
     _exit(0);
 }
 
-void BM_SaveFileAsWhileWriting(benchmark::State& state) {
+// Copying the bytes of the file and syncing them, as `cp` and `sync` do.
+double copyAndSyncMs(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    const auto t0 = Clock::now();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    const int fd = ::open(to.c_str(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    fs::remove(to);
+    return ms;
+}
+
+void BM_SaveFileAs(benchmark::State& state) {
     namespace fs = std::filesystem;
     const SheetFile& file = sheetFile(static_cast<int>(state.range(0)));
+    const int periodMs = static_cast<int>(state.range(1));
     const std::string dest = bench::scratchFile("saved.bwdb");
     const std::string plain = bench::scratchFile("plain.bwdb");
-    double plainMs = 0, aloneMs = 0, copyMs = 0, during = 0, longest = 0, steps = 0;
+    double cpMs = 0, copyMs = 0, longest = 0, stored = 0, refused = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        fs::copy_file(file.path, plain, fs::copy_options::overwrite_existing);
-        plainMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        fs::remove(plain);
+        cpMs += copyAndSyncMs(file.path, plain);
         fs::remove(dest);
-        t0 = Clock::now();
-        db::copyDatabaseFile(file.path, dest);
-        aloneMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        fs::remove(dest);
-
-        int go[2], report[2];
-        if (pipe(go) != 0 || pipe(report) != 0) {
+        int ready[2], stop[2], report[2];
+        if (pipe(ready) != 0 || pipe(stop) != 0 || pipe(report) != 0) {
             state.SkipWithError("no pipe");
             break;
         }
-        const pid_t writer = fork();
-        if (writer == 0) writeEdits(file, go[0], report[1]);
-        bool started = false;
-        const auto start = [&] {
-            if (!started) started = write(go[1], "g", 1) == 1;
-        };
+        pid_t writer = -1;
+        if (periodMs > 0) {
+            writer = fork();
+            if (writer == 0) writeEdits(file, periodMs, ready[1], stop[0], report[1]);
+            char c = 0;
+            (void)!read(ready[0], &c, 1);
+            // The writer is under way before the copy starts.
+            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs * 2));
+        }
         std::string failed;
-        t0 = Clock::now();
+        const auto t0 = Clock::now();
         try {
-            db::copyDatabaseFile(file.path, dest, false, [&] {
-                start();
-                steps += 1;
-            });
+            db::copyDatabaseFile(file.path, dest);
         } catch (const std::exception& e) {
             failed = e.what();
         }
         const auto done = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(done - t0).count());
         copyMs += std::chrono::duration<double, std::milli>(done - t0).count();
-        start();
         WriterReport r;
-        const bool reported = read(report[0], &r, sizeof r) == sizeof r;
-        waitpid(writer, nullptr, 0);
-        for (int fd : {go[0], go[1], report[0], report[1]})
+        if (writer > 0) {
+            // And goes on after it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs * 2));
+            (void)!write(stop[1], "s", 1);
+            if (read(report[0], &r, sizeof r) != sizeof r) r.refused = -1;
+            waitpid(writer, nullptr, 0);
+        }
+        for (int fd : {ready[0], ready[1], stop[0], stop[1], report[0], report[1]})
             close(fd);
         if (!failed.empty()) {
             state.SkipWithError(("the copy failed: " + failed).c_str());
             break;
         }
-        // Stored, as the writer said, and in the file.
-        auto db = db::Database::open(file.path);
-        int inFile = 0;
-        for (int i = 0; i < kEdits; ++i)
-            inFile += db->scalar("SELECT L5 = ? FROM \"Site\" WHERE Code = ?",
-                                 {db::Value(100.0 + i), db::Value(1 + i * (file.rows / kEdits))})
-                          .toLong() == 1;
-        if (!reported || r.stored != kEdits || inFile != kEdits) {
-            state.SkipWithError(("the writer stored " + std::to_string(r.stored) + " of " +
-                                 std::to_string(kEdits) + " edits")
-                                    .c_str());
-            break;
-        }
-        during += std::count_if(r.storedAt, r.storedAt + kEdits, [&](Clock::rep at) {
-            return at < done.time_since_epoch().count();
-        });
+        stored += r.stored;
+        refused += r.refused;
         longest = std::max(longest, r.longestCommitMs);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file.path)) / 1048576.0;
-    state.counters["plain_copy_ms"] = plainMs / n;
-    state.counters["alone_ms"] = aloneMs / n;
-    state.counters["x_plain_copy"] = plainMs > 0 ? copyMs / plainMs : 0;
-    state.counters["edits_during_copy"] = during / n;
+    state.counters["cp_sync_ms"] = cpMs / n;
+    state.counters["x_cp_sync"] = cpMs > 0 ? copyMs / cpMs : 0;
+    state.counters["writer_edits"] = stored / n;
+    state.counters["edits_refused"] = refused;
     state.counters["longest_commit_ms"] = longest;
-    state.counters["steps"] = steps / n;
     fs::remove(dest);
+    if (refused != 0) state.SkipWithError("the writer had edits refused");
 }
 
-BENCHMARK(BM_SaveFileAsWhileWriting)
-    ->Arg(64)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFileAsWhileWriting)
-    ->Arg(1024)
-    ->Iterations(1)
+// Sizes in MB; the writer's pace in ms (0: no writer).
+BENCHMARK(BM_SaveFileAs)
+    ->ArgsProduct({{280, 1024}, {0, 500, 100}})
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

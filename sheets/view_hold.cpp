@@ -70,7 +70,7 @@ Takeover takeViewedFile(const QString& file, SheetWindow* window) {
     const std::string path = file.toStdString();
     if (!db::takeForWriting(path)) return Takeover::Refused;
     // What a killed program left beside the file; none is at work on it now.
-    db::removeWorkFiles(path);
+    db::clearStaleWorkFiles(path);
 
     std::vector<SheetWindow*> windows;
     for (QWidget* form : platform::gui::formsOfKind(platform::gui::FormKind::Worksheet))

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
 
 #include <vector>
 
@@ -213,7 +214,7 @@ bool OpenFile(const QString& path) {
     // What a killed program of ours left beside the file; none is at work
     // on them while this one writes the file.
     if (db::heldAs(path.toStdString()) == db::FileHold::Writing)
-        db::removeWorkFiles(path.toStdString());
+        db::clearStaleWorkFiles(path.toStdString());
 
     closeOldFileWindows();
     db::releaseAllFiles(path.toStdString(), true);
@@ -279,7 +280,12 @@ bool SaveFileAs(const QString& path) {
                          platform::vbExclamation);
         return true;
     }
-    // A file open anywhere is never replaced: asked no question.
+    // A name no copy can have, or a file open anywhere, is refused before
+    // any question.
+    if (const auto why = db::copyNameRefusal(path.toStdString())) {
+        platform::MsgBox(QString::fromStdString(*why), platform::vbExclamation);
+        return true;
+    }
     if (const QString refused = replaceRefused(path); !refused.isEmpty()) {
         platform::MsgBox(refused, platform::vbExclamation);
         return true;
@@ -290,11 +296,24 @@ bool SaveFileAs(const QString& path) {
             platform::vbYes)
         return true;
     try {
+        // A copy that lasts shows how far it got, and the windows repaint.
+        QProgressDialog progress("Saving a copy of \"" + old + "\" as \"" + path + "\" ...",
+                                 "Cancel", 0, 1000, mainForm());
+        progress.setWindowTitle("Save File As");
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(1000);
+        progress.setAutoReset(false);
+        const db::CopyProgress step = [&progress](double done) {
+            progress.setValue(static_cast<int>(done * 1000));
+            if (progress.wasCanceled()) throw db::CopyCancelled();
+        };
         // The copy is this program's to write from the moment it has its name.
         if (held)
-            db::copyDatabaseFile(*held, path.toStdString(), true);
+            db::copyDatabaseFile(*held, path.toStdString(), true, step);
         else
-            db::copyDatabaseFile(old.toStdString(), path.toStdString(), true);
+            db::copyDatabaseFile(old.toStdString(), path.toStdString(), true, step);
+    } catch (const db::CopyCancelled&) {
+        return true;
     } catch (const std::exception& e) {
         platform::MsgBox("Error copying file\n\n" + QString::fromStdString(e.what()));
         return true;

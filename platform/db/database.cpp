@@ -131,7 +131,7 @@ std::shared_ptr<Database> Database::open(const std::string& path) {
         probe();
     } catch (const Error&) {
         if ((sqlite3_extended_errcode(db->db_) & 0xff) == SQLITE_BUSY)
-            throw Error(inUseMessage(path, InUse::Open));
+            throw Error(inUseMessage(path, InUse::Open), Error::Kind::OpenInUse);
         if (!readOnly || !unfinishedChange(db->db_))
             throw Error("The database file \"" + path + "\" is damaged and cannot be opened");
         // A program killed in the middle of a change left its journal, which
@@ -175,6 +175,9 @@ std::shared_ptr<Database> Database::create(const std::string& path) {
         throw Error("The folder of \"" + path + "\" is read-only; the file cannot be made there");
     auto db = openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
+        // The engine makes its files 0644: a new file follows the umask, as
+        // other programs' files do (a group that shares a folder keeps 0664).
+        ::chmod(db->fullPath_.c_str(), newFileMode());
         db->Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
         db->Execute("PRAGMA user_version = " + std::to_string(kFormatVersion));
     } catch (...) {

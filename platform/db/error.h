@@ -10,8 +10,9 @@ namespace db {
 class Error : public std::runtime_error {
 public:
     // NotWritable: no write can reach the file now (it is read-only, gone,
-    // or another program holds it), whatever the change.
-    enum class Kind { Other, NotWritable };
+    // or another program holds it), whatever the change. OpenInUse: the file
+    // could not be opened because another program holds it.
+    enum class Kind { Other, NotWritable, OpenInUse };
     explicit Error(const std::string& what, Kind kind = Kind::Other)
         : std::runtime_error(what), kind_(kind) {}
     Kind kind() const { return kind_; }

@@ -7,118 +7,301 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
 namespace {
 
-// Pages read under one read lock (about 1 MB of 4 KB pages, a few
-// milliseconds): all a writer's commit waits for, far below its 2 s.
-constexpr int kPagesPerStep = 256;
-// A change by another program between steps starts the copy again from the
-// first page. A writer that stores now and then is let in at every step for
-// this many restarts; after that each restart doubles the step, so a file
-// written without pause is still copied, after at most
-// kPaceRestarts + log2(pages / kPagesPerStep) + 1 restarts. The writer then
-// waits for one longer step at a time, refused only by a step over its 2 s.
-constexpr int kPaceRestarts = 16;
+namespace fs = std::filesystem;
 
-// Copies the file behind `source` page by page into a new file `work`,
-// letting go of the read lock between steps so that the program writing
-// the file goes on; the copy is the file as it was at one moment.
-void backupInto(Database& source, const std::string& work, const std::function<void()>& afterStep) {
-    const auto copy = Database::create(work);
-    // The work file is thrown away on any failure: it needs no journal.
-    copy->Execute("PRAGMA journal_mode = OFF");
-    // The engine's words, as a statement's failure gives them.
-    const auto cannotWrite = [](const std::string& why) {
-        return Error("The database operation failed (" + why + ")");
-    };
-    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
-        sqlite3_backup_init(copy->handle(), "main", source.handle(), "main"),
-        sqlite3_backup_finish);
-    if (!backup) throw cannotWrite(sqlite3_errmsg(copy->handle()));
-    int step = kPagesPerStep, restarts = 0, copied = 0;
-    for (;;) {
-        const int rc = sqlite3_backup_step(backup.get(), step);
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-            // Waited for in vain (the busy time-out): another program kept
-            // the file locked for writing.
+// Bytes read and written at a time.
+constexpr std::size_t kChunk = 4u << 20;
+// The files the engine keeps beside a database under its name.
+constexpr const char* kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The engine's words, as a statement's failure gives them.
+Error cannotWrite(const std::string& why) {
+    return Error("The database operation failed (" + why + ")");
+}
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// What the engine waits for another program's lock (as Database sets it).
+constexpr int kBusyMs = 2000;
+
+int watchForGap(void*, int tries) {
+    constexpr int kPauseUs = 100;
+    if (tries * kPauseUs >= kBusyMs * 1000) return 0;
+    ::usleep(kPauseUs);
+    return 1;
+}
+
+// The engine's read lock on the source, held for the copy and let go
+// whatever happens.
+class ReadLock {
+public:
+    explicit ReadLock(Database& source) : db_(source.handle()) {
+        if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw cannotWrite(sqlite3_errmsg(db_));
+        open_ = true;
+        // A read takes the lock. A program that commits without pause lets
+        // go of the file only for moments: they are watched for closely
+        // (the engine's own wait looks less and less often), for as long as
+        // the engine would wait.
+        sqlite3_busy_handler(db_, watchForGap, nullptr);
+        const int rc =
+            sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, kBusyMs);
+        if (rc != SQLITE_OK) {
+            const int rc = sqlite3_extended_errcode(db_);
             if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
                 throw Error(inUseMessage(source.path(), InUse::Read));
-            throw cannotWrite(sqlite3_errstr(rc));
+            throw cannotWrite(sqlite3_errmsg(db_));
         }
-        const int total = sqlite3_backup_pagecount(backup.get());
-        const int now = total - sqlite3_backup_remaining(backup.get());
-        // Fewer pages than the step adds: the engine began again.
-        if (copied > 0 && now < std::min(copied + step, total) && ++restarts > kPaceRestarts)
-            step = step > total / 2 ? -1 : step * 2;
-        copied = now;
-        if (afterStep) afterStep();
-        if (rc == SQLITE_DONE) break;
-        std::this_thread::yield();
+    }
+    ~ReadLock() {
+        if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
+void writeAll(int fd, const char* data, std::size_t n, off_t at, const std::string& dest) {
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, data, n, at);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+        }
+        data += put;
+        n -= static_cast<std::size_t>(put);
+        at += put;
     }
 }
 
+// A file another tool switched to write-ahead logging keeps committed pages
+// in its log too: copied through the engine's backup, in one step (a reader
+// keeps no writer of such a file waiting).
+void backupInto(Database& source, const std::string& work) {
+    sqlite3* copy = nullptr;
+    const int rc = sqlite3_open_v2(work.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(copy, sqlite3_close_v2);
+    if (rc != SQLITE_OK) throw cannotWrite(copy ? sqlite3_errmsg(copy) : "out of memory");
+    sqlite3_busy_timeout(copy, 2000);
+    sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
+    if (!backup) throw cannotWrite(sqlite3_errmsg(copy));
+    const int step = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE) return;
+    if ((step & 0xff) == SQLITE_BUSY || (step & 0xff) == SQLITE_LOCKED)
+        throw Error(inUseMessage(source.path(), InUse::Read));
+    throw cannotWrite(sqlite3_errstr(step));
+}
+
+// Copies the bytes of the file behind `source` into the work file, under
+// the engine's read lock and through the engine's own handle of the file
+// (a descriptor of our own, once closed, would drop the engine's locks).
+void copyBytes(Database& source, WorkFile& work, const std::string& dest,
+               const CopyProgress& progress) {
+    std::optional<ReadLock> lock(source);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
+        !file || !file->pMethods)
+        throw cannotWrite("the file cannot be read");
+    unsigned char head[20] = {};
+    sqlite3_int64 total = 0;
+    if (int rc = file->pMethods->xRead(file, head, sizeof head, 0); rc != SQLITE_OK)
+        throw cannotWrite(sqlite3_errstr(rc));
+    if (int rc = file->pMethods->xFileSize(file, &total); rc != SQLITE_OK)
+        throw cannotWrite(sqlite3_errstr(rc));
+    // Its read and write versions: 2 for a file kept with a write-ahead log.
+    if (head[18] == 2 || head[19] == 2) {
+        lock.reset();
+        backupInto(source, work.path());
+        if (progress) progress(1.0);
+        return;
+    }
+    std::vector<char> buffer(kChunk);
+    for (long long at = 0; at < total;) {
+        const int n = static_cast<int>(std::min<long long>(kChunk, total - at));
+        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
+        if (rc != SQLITE_OK) throw cannotWrite(sqlite3_errstr(rc));
+        writeAll(work.fd(), buffer.data(), static_cast<std::size_t>(n), at, dest);
+        at += n;
+        if (progress) progress(static_cast<double>(at) / static_cast<double>(total));
+    }
+}
+
+// Why the name cannot be replaced now: a file there another program has
+// open, or (`found` empty) one put there since the copy began.
+std::optional<std::string> takenName(const std::string& dest, const std::optional<FileId>& found) {
+    const auto now = fileAt(dest);
+    if (!now)
+        return found ? std::optional<std::string>("\"" + dest +
+                                                  "\" was removed by another program while "
+                                                  "the copy was written. Save again to "
+                                                  "make the copy.")
+                     : std::nullopt;
+    if (!found || !(*now == *found)) {
+        if (fileUse(dest) == FileUse::Elsewhere)
+            return "\"" + dest +
+                   "\" is being written by another Bandwright, which saved a copy under this "
+                   "name while this one did. Choose another name for the copy.";
+        return "\"" + dest +
+               "\" was written by another program while the copy was made, and was left as it "
+               "is. Save again to replace it.";
+    }
+    if (const auto why = replaceRefusal(dest)) return why;
+    if (engineLocked(dest))
+        return "\"" + dest + "\" is in use by another program; it cannot be replaced now";
+    return std::nullopt;
+}
+
+bool unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives the copy its name: in place of `found` (the file the name held when
+// the copy began), or where the name holds nothing. The engine's files
+// beside the name belong to the file replaced (or to one deleted): they are
+// moved to the work name's side first, so the copy never gets a journal that
+// is not its own, and go with the file replaced.
+void placeCopy(WorkFile& work, const std::string& dest, const std::optional<FileId>& found) {
+    if (const auto why = takenName(dest, found)) throw Error(*why);
+    std::vector<std::pair<std::string, std::string>> moved;
+    const auto putBack = [&] {
+        for (const auto& [from, to] : moved)
+            ::rename(to.c_str(), from.c_str());
+    };
+    for (const char* suffix : kEngineSuffixes) {
+        const std::string beside = dest + suffix, aside = work.path() + suffix;
+        if (!fileAt(beside)) continue;
+        if (::rename(beside.c_str(), aside.c_str()) != 0) {
+            const std::string why = std::strerror(errno);
+            putBack();
+            throw Error("\"" + beside + "\", left beside \"" + dest +
+                        "\", cannot be moved out of the way of the copy (" + why + ")");
+        }
+        moved.emplace_back(beside, aside);
+    }
+    const auto fail = [&](int error) {
+        putBack();
+        throw Error("Cannot write \"" + dest + "\" (" + std::strerror(error) + ")");
+    };
+    const char* from = work.path().c_str();
+    if (found) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_EXCHANGE) == 0) {
+            // What the copy took the name from: only the file found is replaced.
+            if (!(fileAt(work.path()) == found)) {
+                ::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_EXCHANGE);
+                putBack();
+                throw Error(*takenName(dest, std::nullopt));
+            }
+            ::unlink(from);
+        } else if (!unsupported(errno) || ::rename(from, dest.c_str()) != 0) {
+            fail(errno);
+        }
+    } else if (::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        // Where the system cannot rename without replacing, a link fails as
+        // well when the name holds a file.
+        if (unsupported(error) && ::link(from, dest.c_str()) == 0) {
+            ::unlink(from);
+        } else {
+            putBack();
+            if (error == EEXIST || (unsupported(error) && errno == EEXIST))
+                throw Error(*takenName(dest, std::nullopt));
+            fail(unsupported(error) ? errno : error);
+        }
+    }
+    work.keep();
+    for (const auto& [from, aside] : moved)
+        ::unlink(aside.c_str());
+    syncFolderOf(dest);
+}
+
 void copyTo(const std::string& source, Database* open, const std::string& dest, bool hold,
-            const std::function<void()>& afterStep) {
-    namespace fs = std::filesystem;
-    if (dest.empty()) throw Error("No file name was given for the copy");
+            const CopyProgress& progress) {
+    if (const auto why = copyNameRefusal(dest)) throw Error(*why);
     std::error_code ec;
     const fs::path from = fs::weakly_canonical(source, ec);
     const fs::path to = fs::weakly_canonical(dest, ec);
     if (!ec && from == to) throw Error("A file cannot be copied onto itself");
-    if (fs::is_directory(dest, ec)) throw Error("\"" + dest + "\" is a folder");
-
     if (const auto why = replaceRefusal(dest)) throw Error(*why);
+    // The file replaced is the one there now, and only that one.
+    const auto found = fileAt(dest);
+    if (found && engineLocked(dest))
+        throw Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
+    clearStaleWorkFiles(dest);
 
-    fs::path work = to;
-    work += kSavingSuffix;
-    auto cleanup = [&] {
-        std::error_code e;
-        fs::remove(work, e);
-    };
-    try {
-        cleanup();
-        if (open) {
-            backupInto(*open, work.string(), afterStep);
-        } else {
-            std::shared_ptr<Database> db;
-            try {
-                db = Database::open(source);
-            } catch (const Error& e) {
-                // Held by another program: read for a copy, not opened to work on.
-                if (e.what() == inUseMessage(source, InUse::Open))
-                    throw Error(inUseMessage(source, InUse::Read));
-                throw;
-            }
-            backupInto(*db, work.string(), afterStep);
+    WorkFile work(to.string(), kSavingSuffix);
+    std::shared_ptr<Database> opened;
+    if (!open) {
+        try {
+            opened = Database::open(source);
+        } catch (const Error& e) {
+            // Held by another program: read for a copy, not opened to work on.
+            if (e.kind() == Error::Kind::OpenInUse) throw Error(inUseMessage(source, InUse::Read));
+            throw;
         }
-        {
-            auto copy = Database::open(work.string());
-            const Value ok = copy->scalar("PRAGMA integrity_check");
-            if (ok.toText() != "ok") throw Error("The copy failed its check (" + ok.toText() + ")");
-        }
-        // Held before it has the name: no other program takes it meanwhile.
-        std::optional<CopyHold> held;
-        if (hold) held.emplace(work.string(), dest);
-        // Nor is a file replaced that another program opened while the copy
-        // was made: it would go on with a file no one sees any more.
-        if (const auto why = replaceRefusal(dest)) throw Error(*why);
-        fs::rename(work, to, ec);
-        if (ec) throw Error("Cannot write \"" + dest + "\" (" + ec.message() + ")");
-        if (held) held->keep();
-    } catch (...) {
-        cleanup();
-        throw;
+        open = opened.get();
     }
+    copyBytes(*open, work, dest, progress);
+    opened.reset();
+    if (::fdatasync(work.fd()) != 0)
+        throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+    // What the engine reads of the copy: a file of ours whose tables it finds.
+    Database::open(work.path())->scalar("SELECT count(*) FROM sqlite_schema");
+    // Held before it has the name: no other program takes it meanwhile.
+    std::optional<CopyHold> held;
+    if (hold) held.emplace(work.path(), dest);
+    placeCopy(work, dest, found);
+    if (held) held->keep();
 }
 
 } // namespace
+
+std::optional<std::string> copyNameRefusal(const std::string& dest) {
+    if (dest.empty()) return "No file name was given for the copy";
+    std::error_code ec;
+    if (fs::is_directory(dest, ec))
+        return "\"" + dest + "\" is a folder. Choose a file name for the copy.";
+    for (const char* suffix : kEngineSuffixes)
+        if (dest.size() > std::strlen(suffix) && dest.ends_with(suffix))
+            return "\"" + dest +
+                   "\" is a name the database engine keeps beside a database file (\"" + suffix +
+                   "\") for its own use. Choose another name for the copy.";
+    const fs::path folder = fs::absolute(dest, ec).parent_path();
+    if (!ec && !fs::is_directory(folder, ec))
+        return "The folder of \"" + dest + "\" does not exist. Choose another name for the copy.";
+    return std::nullopt;
+}
 
 std::optional<std::string> replaceRefusal(const std::string& dest) {
     std::string detail;
@@ -140,13 +323,13 @@ std::optional<std::string> replaceRefusal(const std::string& dest) {
 }
 
 void copyDatabaseFile(const std::string& source, const std::string& dest, bool hold,
-                      const std::function<void()>& afterStep) {
-    copyTo(source, nullptr, dest, hold, afterStep);
+                      const CopyProgress& progress) {
+    copyTo(source, nullptr, dest, hold, progress);
 }
 
 void copyDatabaseFile(Database& source, const std::string& dest, bool hold,
-                      const std::function<void()>& afterStep) {
-    copyTo(source.path(), &source, dest, hold, afterStep);
+                      const CopyProgress& progress) {
+    copyTo(source.path(), &source, dest, hold, progress);
 }
 
 } // namespace db

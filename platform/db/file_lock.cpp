@@ -1,15 +1,21 @@
 #include "platform/db/file_lock.h"
 
 #include "platform/db/database.h"
+#include "platform/db/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -358,12 +364,140 @@ void CopyHold::keep() {
     if (lock_) heldFiles()[keyOf(name_)] = lock_;
 }
 
-void removeWorkFiles(const std::string& path) {
-    const std::string key = keyOf(path);
+namespace {
+
+// The byte a work file's owner locks: apart from the bytes of a hold.
+constexpr off_t kWorkByte = kWriterByte - 1;
+
+std::atomic<int> workFileCount{0};
+
+// "<digits>-<digits>", what follows a work suffix.
+bool workTag(std::string_view tag) {
+    const auto dash = tag.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == tag.size()) return false;
+    const auto digits = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(tag.substr(0, dash)) && digits(tag.substr(dash + 1));
+}
+
+// Whether a process with this number is alive (or cannot be asked about).
+bool alive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+WorkFile::WorkFile(const std::string& name, const char* suffix) {
+    const std::string base = keyOf(name) + suffix + std::to_string(::getpid()) + "-";
+    for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
+        path_ = base + std::to_string(++workFileCount);
+        // Whatever a dead process of the same number left beside the name
+        // (its journal) is not this file's.
+        for (const char* journal : {"-journal", "-wal", "-shm"})
+            ::unlink((path_ + journal).c_str());
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        // Owned from now on; one a clean-up removed before it was marked is
+        // given up for a new one.
+        if (setLock(fd_, F_WRLCK, kWorkByte, 1) != 0 || !atName()) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    if (fd_ < 0) {
+        const std::string why = std::strerror(errno);
+        std::error_code ec;
+        const auto folder = std::filesystem::path(keyOf(name)).parent_path();
+        if (!std::filesystem::is_directory(folder, ec))
+            throw Error("The folder of \"" + name + "\" does not exist");
+        throw Error("Cannot write \"" + name + "\" (" + why + ")");
+    }
+}
+
+WorkFile::~WorkFile() {
+    if (fd_ < 0) return;
+    if (!kept_ && atName()) ::unlink(path_.c_str());
+    ::close(fd_);
+}
+
+bool WorkFile::atName() const {
+    struct stat mine {
+    }, named{};
+    return ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+void clearStaleWorkFiles(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path key = keyOf(path);
+    const std::string stem = key.filename().string();
     std::error_code ec;
-    for (const char* suffix : {kCompactSuffix, kSavingSuffix})
-        for (const char* journal : {"", "-journal"})
-            std::filesystem::remove(key + suffix + journal, ec);
+    for (const auto& entry : fs::directory_iterator(key.parent_path(), ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 8 && name.ends_with("-journal")) name.resize(name.size() - 8);
+        if (!name.starts_with(stem)) continue;
+        const std::string_view rest = std::string_view(name).substr(stem.size());
+        pid_t owner = 0;
+        bool ours = false;
+        for (const std::string_view suffix : {kCompactSuffix, kSavingSuffix}) {
+            if (!rest.starts_with(suffix)) continue;
+            const std::string_view tag = rest.substr(suffix.size());
+            // The bare suffix: the one work name of earlier versions.
+            ours = tag.empty() || workTag(tag);
+            if (!tag.empty() && ours) owner = static_cast<pid_t>(std::stol(std::string(tag)));
+        }
+        if (!ours) continue;
+        // A process that may still be making it (not yet marked as its own).
+        if (owner != ::getpid() && alive(owner)) continue;
+        const std::string file = entry.path().string();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st {};
+        char head[16] = {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const ssize_t got = regular ? ::pread(fd, head, sizeof head, 0) : -1;
+        // A database, or nothing yet; a journal only beside such a name.
+        const bool work = got == 0 ||
+                          (got == 16 && std::memcmp(head, "SQLite format 3", 16) == 0) ||
+                          (got >= 0 && entry.path().filename().string() != name);
+        const bool owned = testLock(fd, F_WRLCK, kWorkByte, 1) != 0;
+        ::close(fd);
+        if (regular && work && !owned) fs::remove(entry.path(), ec);
+    }
+}
+
+bool engineLocked(const std::string& path) {
+    const int fd = ::open(keyOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    // The engine's lock bytes: its pending and reserved bytes and the range
+    // of its shared locks, from 1 GiB on.
+    constexpr off_t kPendingByte = 0x4000'0000;
+    const int e = testLock(fd, F_WRLCK, kPendingByte, 2 + 510);
+    ::close(fd);
+    return e != 0;
+}
+
+unsigned newFileMode() {
+    // The umask, read without changing it where the system tells it.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Umask:")) return 0666u & ~std::stoul(line.substr(6), nullptr, 8);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666u & ~static_cast<unsigned>(mask);
+}
+
+bool syncFolderOf(const std::string& path) {
+    const auto folder = std::filesystem::path(keyOf(path)).parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace db

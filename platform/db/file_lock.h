@@ -26,8 +26,9 @@
 namespace db {
 
 // Names of the work files written beside a file: a compaction's copy and a
-// copy for Save File As. The engine may add "-journal" to either. Nothing
-// but such a copy is ever put under them: a clean-up may remove what it finds.
+// copy for Save File As. Each is "<file><suffix><pid>-<n>", made new by one
+// process and marked as its own while it works (WorkFile); nothing else is
+// ever put under such a name.
 inline constexpr const char* kCompactSuffix = ".compact~";
 inline constexpr const char* kSavingSuffix = ".saving~";
 
@@ -109,8 +110,46 @@ private:
     std::shared_ptr<HeldLock> lock_;
 };
 
-// Removes the work files a killed program left beside `path` (call only
-// while holding the file for writing: no live program is writing them).
-void removeWorkFiles(const std::string& path);
+// A work file of this process beside `name`, made new (never one that was
+// there) with the mode the umask gives new files, and marked as this
+// process's own for as long as the object lives. The destructor removes it
+// unless it has left the work name (keep()), and only while the name still
+// holds the file made here.
+class WorkFile {
+public:
+    WorkFile(const std::string& name, const char* suffix);
+    ~WorkFile();
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    const std::string& path() const { return path_; }
+    // Open for reading and writing.
+    int fd() const { return fd_; }
+    // True while the work name holds the file made here.
+    bool atName() const;
+    // The file has been given another name: it is no longer removed.
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+// Removes the work files beside `path` (of this name's copies and
+// compactions) that a program of ours left when it was killed: only files
+// under a work name, holding a database or nothing, that no live process
+// owns. Safe at any time.
+void clearStaleWorkFiles(const std::string& path);
+
+// Whether another program (any program using the database engine) holds a
+// lock of the engine on the file at `path`: it is reading or writing it now.
+bool engineLocked(const std::string& path);
+
+// The mode bits a new file gets from the umask (0666 masked).
+unsigned newFileMode();
+
+// Makes a rename in the folder of `path` durable; false where the folder
+// cannot be synced.
+bool syncFolderOf(const std::string& path);
 
 } // namespace db

@@ -692,20 +692,8 @@ TEST_F(Database_, AFilePutUnderTheNameWhileACompactionSwapsNamesIsNeverRemoved) 
             rows.insert(Database::open(f.path())->scalar("SELECT count(*) FROM S").toLong());
         return rows;
     };
-    // Restored as the copy takes the name, and the compaction stops (as if
-    // killed) before it can give the name back: no later clean-up removes it.
-    const std::string first = backup("first.db", 1);
-    EXPECT_THROW(compactFile(path,
-                             [&](CompactStep s) {
-                                 if (s == CompactStep::NameChecked) fs::rename(first, path);
-                                 if (s == CompactStep::Exchanged) throw Error("killed");
-                             }),
-                 Error);
-    compactFile(path);
-    removeWorkFiles(path);
-    EXPECT_EQ(rowsInFolder(), (std::multiset<long>{9, 10}));
-
-    // One more put under the name while the first gets it back is kept, and said.
+    // One put under the name as the copy takes it gets the name back, and one
+    // more put there meanwhile is kept under a name of its own, and said.
     const std::string second = backup("second.db", 2), third = backup("third.db", 3);
     try {
         compactFile(path, [&](CompactStep s) {
@@ -714,7 +702,7 @@ TEST_F(Database_, AFilePutUnderTheNameWhileACompactionSwapsNamesIsNeverRemoved) 
         });
         ADD_FAILURE() << "the compaction went on";
     } catch (const Error& e) {
-        const std::string text = e.what(), kept = path + ".restored-";
+        const std::string text = e.what(), kept = path + ".kept-";
         EXPECT_EQ(text.substr(0, text.find(kept)),
                   "The file \"" + path +
                       "\" was replaced by another file while it was compacted here, and by one "
@@ -726,7 +714,7 @@ TEST_F(Database_, AFilePutUnderTheNameWhileACompactionSwapsNamesIsNeverRemoved) 
                   7);
     }
     EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 8);
-    EXPECT_EQ(rowsInFolder(), (std::multiset<long>{7, 8, 9}));
+    EXPECT_EQ(rowsInFolder(), (std::multiset<long>{7, 8}));
 }
 
 TEST_F(Database_, KilledCompactionsLeaveOneWorkFileThatTheNextOneClears) {
@@ -735,7 +723,7 @@ TEST_F(Database_, KilledCompactionsLeaveOneWorkFileThatTheNextOneClears) {
     const auto before = std::filesystem::file_size(path);
     compactAndDie(path);
     compactAndDie(path);
-    EXPECT_EQ(entries(dir_), 2); // the file and one work copy, not a pile of them
+    EXPECT_EQ(entries(dir_), 2); // the file and the last copy: each start clears the last
     compactFile(path);
     EXPECT_EQ(entries(dir_), 1);
     EXPECT_LT(std::filesystem::file_size(path), before);

@@ -19,6 +19,10 @@ using namespace db;
 
 namespace {
 
+int filesIn(const std::filesystem::path& dir) {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
 class FileCopy : public DbFolder {
 protected:
     std::string makeSource() {
@@ -46,7 +50,7 @@ TEST_F(FileCopy, TheCopyHoldsEverythingAndReplacesAnOldFile) {
     EXPECT_DOUBLE_EQ(copy->scalar("SELECT L3 FROM \"Site [1]\" WHERE Code = 1").toDouble(), 55.5);
     EXPECT_EQ(copy->scalar("SELECT Notes FROM \"Sheets List\"").toText(), "notes");
     EXPECT_EQ(copy->tableDef("Site [1]").indexes.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(dest + ".saving~"));
+    EXPECT_EQ(filesIn(dir_), 2);
 }
 
 TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
@@ -65,7 +69,7 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
         int ready[2] = {-1, -1};
     } other{dest};
     ASSERT_EQ(pipe(other.ready), 0);
-    const auto openElsewhere = [&other] {
+    const auto openElsewhere = [&other](double) {
         if (other.pid >= 0) return;
         other.pid = fork();
         if (other.pid == 0) {
@@ -90,7 +94,7 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
     EXPECT_GT(other.pid, 0);
     std::ifstream in(dest);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == "an older file");
-    EXPECT_FALSE(std::filesystem::exists(dest + ".saving~"));
+    EXPECT_EQ(filesIn(dir_), 2);
     if (other.pid > 0) {
         kill(other.pid, SIGKILL);
         waitpid(other.pid, nullptr, 0);
@@ -100,35 +104,147 @@ TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
     releaseAllFiles();
 }
 
-TEST_F(FileCopy, AProgramWritingTheFileStoresWhileItIsCopiedAndTheCopyIsTheFileAtOneMoment) {
-    const std::string source = makeSource();
-    auto writer = Database::open(source);
-    writer->Execute("CREATE TABLE Filler (n INTEGER PRIMARY KEY, v, t)");
-    writer->Execute(
-        "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3000) "
-        "INSERT INTO Filler SELECT n, 0, randomblob(2000) FROM k");
-    // The writer stores after every step of the copy, as a program editing
-    // the file without pause would: each edit is stored at once (a copy
-    // holding the file throughout would keep it waiting until refused), and
-    // changes a record at the start of the file and one at its end together.
-    int edits = 0;
-    const auto edit = [&] {
-        Database::Transaction t(*writer);
-        writer->Execute("UPDATE \"Site [1]\" SET L3 = ? WHERE Code = 1", {Value(++edits)});
-        writer->Execute("UPDATE Filler SET v = ? WHERE n = 3000", {Value(edits)});
-        t.commit();
-    };
-    const std::string dest = file("copy.bwdb");
-    copyDatabaseFile(source, dest, false, edit);
+// A child process that runs `work` and reports its exit code; the parent
+// lets it end with finish().
+struct Child {
+    pid_t pid = -1;
+    int go[2] = {-1, -1};
+    template <class F> explicit Child(F work) {
+        if (pipe(go) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            char c = 0;
+            (void)!read(go[0], &c, 1);
+            _exit(work());
+        }
+    }
+    void start() { (void)!write(go[1], "g", 1); }
+    int finish() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(go[0]);
+        close(go[1]);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
 
-    // Whole, and the file as it was at the end of the last step: not a mix
-    // of pages read before and after an edit.
-    EXPECT_GT(edits, 1);
-    auto copy = Database::open(dest);
-    EXPECT_EQ(copy->scalar("SELECT L3 FROM \"Site [1]\" WHERE Code = 1").toLong(), edits - 1);
-    EXPECT_EQ(copy->scalar("SELECT v FROM Filler WHERE n = 3000").toLong(), edits - 1);
-    EXPECT_EQ(copy->scalar("SELECT count(*) || ' ' || sum(length(t)) FROM Filler").toText(),
-              "3000 6000000");
+TEST_F(FileCopy, AProgramWritingAtAQuickPaceIsNeverRefusedAndTheCopyIsTheFileAtOneMoment) {
+    const std::string source = makeSource();
+    {
+        auto db = Database::open(source);
+        db->Execute("CREATE TABLE Filler (n INTEGER PRIMARY KEY, v, t)");
+        db->Execute(
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20000) "
+            "INSERT INTO Filler SELECT n, 0, randomblob(2000) FROM k");
+        db->Execute("UPDATE \"Site [1]\" SET L3 = 0");
+    }
+    // Another program stores every few milliseconds for as long as the
+    // copies run: each edit a change at the start of the file and one at
+    // its end.
+    const std::string stop = file("stop");
+    Child writer([&] {
+        auto db = Database::open(source);
+        for (int edits = 1; !std::filesystem::exists(stop); ++edits) {
+            try {
+                Database::Transaction t(*db);
+                db->Execute("UPDATE \"Site [1]\" SET L3 = ? WHERE Code = 1", {Value(edits)});
+                db->Execute("UPDATE Filler SET v = ? WHERE n = 20000", {Value(edits)});
+                t.commit();
+            } catch (const Error&) {
+                return 1; // refused
+            }
+            usleep(5000);
+        }
+        return 0;
+    });
+    writer.start();
+    const std::string dest = file("copy.bwdb");
+    for (int i = 0; i < 3; ++i) {
+        std::filesystem::remove(dest);
+        copyDatabaseFile(source, dest);
+        // Whole, and not a mix of pages read before and after an edit.
+        auto copy = Database::open(dest);
+        EXPECT_EQ(copy->scalar("SELECT L3 FROM \"Site [1]\" WHERE Code = 1").toLong(),
+                  copy->scalar("SELECT v FROM Filler WHERE n = 20000").toLong());
+        EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toText(), "ok");
+    }
+    std::ofstream(stop) << "stop";
+    EXPECT_EQ(writer.finish(), 0) << "the writer had an edit refused";
+    EXPECT_GT(Database::open(source)->scalar("SELECT v FROM Filler WHERE n = 20000").toLong(), 3);
+}
+
+TEST_F(FileCopy, ACopyNeverTakesANameBesideAJournalNotItsOwnNorLeavesAnEmptyFile) {
+    const std::string source = makeSource();
+    // Another file whose writer was killed in the middle of a commit: its
+    // journal is hot. The file is deleted, or replaced with the user's yes.
+    for (const bool deleted : {true, false}) {
+        const std::string dest = file("other.bwdb");
+        {
+            auto other = Database::create(dest);
+            other->Execute("CREATE TABLE S (n, t)");
+            other->Execute("INSERT INTO S VALUES (1, randomblob(5000))");
+        }
+        Child killed([&] {
+            auto db = Database::open(dest);
+            db->Execute("PRAGMA cache_size = 2");
+            db->Execute("BEGIN");
+            for (int i = 0; i < 200; ++i)
+                db->Execute("INSERT INTO S VALUES (?, randomblob(3000))", {Value(i)});
+            _exit(3);
+            return 0;
+        });
+        killed.start();
+        ASSERT_EQ(killed.finish(), 3);
+        ASSERT_TRUE(std::filesystem::exists(dest + "-journal"));
+        if (deleted) std::filesystem::remove(dest);
+        copyDatabaseFile(source, dest);
+        auto copy = Database::open(dest);
+        EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toText(), "ok") << deleted;
+        EXPECT_EQ(copy->tableNames(), (std::vector<std::string>{"Sheets List", "Site [1]"}));
+        copy.reset();
+        std::filesystem::remove(dest);
+        EXPECT_EQ(filesIn(dir_), 1);
+    }
+
+    // Two programs give the same new name at once: one copy gets the name,
+    // whole, and the other program is told the name is being written.
+    const std::string dest = file("same.bwdb");
+    for (int round = 0; round < 10; ++round) {
+        std::filesystem::remove(dest);
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        std::vector<std::unique_ptr<Child>> copiers;
+        for (int i = 0; i < 2; ++i)
+            copiers.push_back(std::make_unique<Child>([&] {
+                try {
+                    copyDatabaseFile(source, dest, true);
+                    usleep(300000); // open there a while, as in a program that goes on
+                    return 0;
+                } catch (const Error& e) {
+                    const std::string text = e.what();
+                    (void)!write(said[1], text.data(), text.size());
+                    return 1;
+                }
+            }));
+        for (auto& c : copiers)
+            c->start();
+        int made = 0;
+        for (auto& c : copiers)
+            made += c->finish() == 0;
+        close(said[1]);
+        std::string text(4096, '\0');
+        text.resize(static_cast<size_t>(std::max<ssize_t>(0, read(said[0], text.data(), 4096))));
+        close(said[0]);
+        EXPECT_EQ(made, 1) << text;
+        if (made == 1) {
+            EXPECT_TRUE(text.find("is being written by another Bandwright") != std::string::npos ||
+                        text.find("is open in another Bandwright") != std::string::npos)
+                << text;
+        }
+        EXPECT_EQ(Database::open(dest)->tableNames(),
+                  (std::vector<std::string>{"Sheets List", "Site [1]"}));
+        EXPECT_EQ(filesIn(dir_), 2);
+    }
 }
 
 TEST_F(FileCopy, ARefusedOrFailedCopyLeavesTheDestination) {
@@ -164,6 +280,20 @@ TEST_F(FileCopy, ARefusedOrFailedCopyLeavesTheDestination) {
         EXPECT_EQ(line, "keep me");
     }
     ::chmod(locked.c_str(), 0755);
+
+    // Names no copy may have, said before anything is written.
+    for (const auto& [name, why] : std::vector<std::pair<std::string, std::string>>{
+             {source + "-journal", "\" is a name the database engine keeps beside a database file"},
+             {dir_.string(), "\" is a folder. Choose a file name for the copy."},
+             {file("none/copy.bwdb"), "\" does not exist. Choose another name for the copy."}}) {
+        try {
+            copyDatabaseFile(source, name);
+            ADD_FAILURE() << name;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(source + "-journal"));
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
@@ -49,6 +50,7 @@
 #include <functional>
 #include <utility>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -421,19 +423,27 @@ TEST_F(WorksheetFiles, SaveFileAsMovesTheWindowsAndTheirEditsToTheCopy) {
     // A copy that cannot be written is reported and changes nothing.
     script_->answerSaveFile(path("no such folder/copy")).answerMsgBox(platform::vbOK);
     click("mnuFileSaveFileAs");
-    EXPECT_TRUE(script_->prompts().back().startsWith("Error copying file"));
+    EXPECT_EQ(script_->prompts().back(),
+              "The folder of \"" + path("no such folder/copy.bwdb") +
+                  "\" does not exist. Choose another name for the copy.");
     EXPECT_EQ(gFilePath, a);
     EXPECT_EQ(w->txtDBName->text(), a);
-    // On a full disk the message says why, and no part of a copy stays.
+    // A copy the disk has no room for says why, and no part of it stays.
     {
-        FullDisk full;
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
         script_->answerSaveFile(path("full")).answerMsgBox(platform::vbOK);
         click("mnuFileSaveFileAs");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
     }
     EXPECT_EQ(script_->prompts().back(),
-              "Error copying file\n\nThe database operation failed (database or disk is full)");
-    EXPECT_FALSE(QFileInfo::exists(path("full.bwdb")));
-    EXPECT_FALSE(QFileInfo::exists(path("full.bwdb.saving~")));
+              "Error copying file\n\nCannot write \"" + path("full.bwdb") + "\" (File too large)");
+    EXPECT_EQ(QDir(path(".")).entryList({"full*"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(gFilePath, a);
 
     script_->answerSaveFile(path("copy"));
@@ -700,11 +710,15 @@ TEST_F(WorksheetFiles, AFileAnotherProgramWritesOpensForViewingOnly) {
     const QString file = makeLevels("site.bwdb", {10, 20, 30});
     const QString other = makeLevels("other.bwdb", {1});
     // Work files of a compaction and a Save As that were killed.
+    const std::string dead = ".compact~4194303-1", deadSaving = ".saving~4194303-2";
     const std::vector<std::string> leftovers = {
-        file.toStdString() + ".compact~", file.toStdString() + ".compact~-journal",
-        file.toStdString() + ".saving~", file.toStdString() + ".saving~-journal"};
+        file.toStdString() + dead, file.toStdString() + dead + "-journal",
+        file.toStdString() + deadSaving, file.toStdString() + ".saving~"};
     for (const std::string& f : leftovers)
-        std::ofstream(f) << "left";
+        std::ofstream(f) << (f.ends_with("-journal") ? "left" : "");
+    // Nor is a file a person put under such a name ever removed.
+    const std::string ownFile = file.toStdString() + ".saving~4194303-3";
+    std::ofstream(ownFile) << "my notes";
     OtherProgram a({file, other});
 
     answerForm<frmSElWSFile>(*script_, [file](frmSElWSFile& d) {
@@ -779,6 +793,7 @@ TEST_F(WorksheetFiles, AFileAnotherProgramWritesOpensForViewingOnly) {
     EXPECT_EQ(script_->prompts().size(), answered);
     for (const std::string& f : leftovers)
         EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(ownFile));
     w = activeWorksheet();
     ASSERT_TRUE(w);
     typeLevel(w->Lev(1), "15");
