@@ -372,9 +372,23 @@ void DatasheetWindow::Lev_LostFocus(int index) {
         const std::optional<double> value = typedLevel(index);
         const QString notStored =
             " The level typed (" + box->text().trimmed() + ") was not stored." + typedNotStored();
-        if (value && refusedAsStale(notStored)) {
-            // The record shown may not be the one in the file any more.
-        } else if (value) {
+        // Nothing is stored: the boxes show the record as the file holds it.
+        const auto refuse = [&](const std::exception& e) {
+            discardEdit();
+            platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), notStored));
+            FillChart(*this, firstBand());
+            FillLevBoxes(*this);
+        };
+        // The record shown may not be the one in the file any more; another
+        // program holding the file may keep it from being read even so.
+        bool stale = false;
+        try {
+            stale = value && refusedAsStale(notStored);
+        } catch (const std::exception& e) {
+            stale = true;
+            refuse(e);
+        }
+        if (value && !stale) {
             // The backup and the level are one commit; the level is stored
             // even when its backup fails, and the user hears which.
             EditCommit edit(*this);
@@ -396,12 +410,14 @@ void DatasheetWindow::Lev_LostFocus(int index) {
                 rs.Move(0);
                 stored = true;
             } catch (const std::exception& e) {
-                // The write may have found its record changed meanwhile.
-                if (!refusedAsStale(notStored)) {
-                    discardEdit();
-                    platform::MsgBox(
-                        failureNotStoring(QString::fromStdString(e.what()), notStored));
+                // The write may have found its record changed meanwhile;
+                // when that cannot be read either, the write's failure is said.
+                bool staleNow = false;
+                try {
+                    staleNow = refusedAsStale(notStored);
+                } catch (const std::exception&) {
                 }
+                if (!staleNow) refuse(e);
             }
             if (stored)
                 if (const std::optional<QString> failed = edit.commit()) {

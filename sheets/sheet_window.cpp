@@ -148,7 +148,16 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         // A file another program wrote may be free by now: the key then
         // goes on into the box, on the window as the file holds it.
         const CursorKeeper cursor(watched);
-        switch (takeViewedFile(txtDBName->text(), this)) {
+        Takeover takeover = Takeover::None;
+        try {
+            takeover = takeViewedFile(txtDBName->text(), this);
+        } catch (const std::exception& e) {
+            // The file cannot be read now (held, or left unfinished by a
+            // killed program where it cannot be put right here): why.
+            platform::MsgBox(QString::fromStdString(e.what()));
+            return true;
+        }
+        switch (takeover) {
         case Takeover::Taken:
             cursor.restore();
             if (!readOnlyControl(watched)) return QWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 // Each changes the datasheets file in one transaction: a failure leaves the
 // file as it was.
 #include "editing/paste_data.h"
+#include "editing/sheet_edit.h"
 #include "engine/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -117,6 +118,15 @@ void DatasheetsMenu::mnuDtaRenameDatasheet_Click() {
 void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
     auto* w = dynamic_cast<DatasheetWindow*>(gActiveSheet);
     if (!w) return;
+    // The copy is of the spectra as the file holds them: a window another
+    // Bandwright made stale is read again instead (or, when that program
+    // deleted or renamed the datasheet, says so) and nothing is copied.
+    try {
+        if (!w->commitRecord() || viewMadeStale(*w)) return;
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
 
     PasteArray pasteData;
     PasteSource source;
@@ -127,7 +137,6 @@ void DatasheetsMenu::mnuDtaSaveDatasheetAs_Click() {
     // stays listed under "<All>" only.
     std::vector<NullFields> nulls;
     try {
-        w->commitRecord();
         // The datasheet's own spectrum type: its table's default for "Type".
         auto database = db::Database::open(w->txtDBName->text().toStdString());
         for (const db::FieldDef& f : database->tableDef(w->sheetName().toStdString()).fields)

@@ -132,25 +132,10 @@ std::shared_ptr<Database> Database::open(const std::string& path) {
     } catch (const Error&) {
         if ((sqlite3_extended_errcode(db->db_) & 0xff) == SQLITE_BUSY)
             throw Error(inUseMessage(path, InUse::Open), Error::Kind::OpenInUse);
-        if (!readOnly || !unfinishedChange(db->db_))
-            throw Error("The database file \"" + path + "\" is damaged and cannot be opened");
-        // A program killed in the middle of a change left its journal, which
-        // a connection that may not write cannot play back. A file only
-        // viewed here gets it played back by the engine, as the next
-        // program to write it would do; the contents are what was committed.
-        const std::string unfinished =
-            "Another program's last change to \"" + path +
-            "\" did not finish. The file is whole: the unfinished change is undone when the "
-            "file is next opened where it can be written. Try again then.";
-        if (db::readOnlyReason(path)) throw Error(unfinished);
-        try {
-            openHandle(path, SQLITE_OPEN_READWRITE)->scalar("SELECT count(*) FROM sqlite_schema");
-            db = openHandle(path, SQLITE_OPEN_READONLY);
-            db->readOnlyReason_ = *readOnly;
-            probe();
-        } catch (const Error&) {
-            throw Error(unfinished);
-        }
+        // A journal a killed writer left, which cannot be played back here
+        // (the statement plays back what it can: see recoverUnfinished()).
+        if (unfinishedChange(db->db_)) throw Error(unfinishedMessage(path));
+        throw Error("The database file \"" + path + "\" is damaged and cannot be opened");
     }
     if (appId.isNull() || appId.toLong() != kApplicationId) throw Error(notOurs);
     // 0: made before files carried a number, read as the first format and
@@ -252,6 +237,18 @@ void Database::Transaction::commit() {
         // the file is as before and the next change is stored on its own.
         db_.rollbackAll();
         throw;
+    }
+}
+
+void Database::recoverUnfinished() const {
+    if (gone()) throw Error(goneMessage(path_), Error::Kind::NotWritable);
+    if (db::readOnlyReason(fullPath_))
+        throw Error(unfinishedMessage(path_), Error::Kind::NotWritable);
+    try {
+        // Reading through a connection that may write plays the journal back.
+        openHandle(fullPath_, SQLITE_OPEN_READWRITE)->scalar("SELECT count(*) FROM sqlite_schema");
+    } catch (const Error&) {
+        throw Error(unfinishedMessage(path_), Error::Kind::NotWritable);
     }
 }
 

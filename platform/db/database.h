@@ -125,6 +125,13 @@ private:
     Database(sqlite3* db, std::string path);
     static std::shared_ptr<Database> openHandle(const std::string& path, int flags);
     void rollbackAll();
+    // After a read this read-only connection could not begin because a
+    // program killed in the middle of a change left its journal: has the
+    // engine play the journal back through a connection that may write, as
+    // the next program to write the file would, so that the read can be
+    // tried again and reads what was last committed. Throws db::Error when
+    // the file cannot be written here (or put right otherwise).
+    void recoverUnfinished() const;
     std::string requireTable(std::string_view table) const;
     void createIndexes(const std::string& table, const std::vector<IndexDef>& indexes);
     // Renames an index of ours that holds `name`, so a table can take it.

@@ -79,6 +79,12 @@ std::string inUseMessage(const std::string& path, InUse what) {
     return file + " and cannot be read now. Try again when that program is done with it";
 }
 
+std::string unfinishedMessage(const std::string& path) {
+    return "Another program's last change to \"" + path +
+           "\" did not finish. The file is whole: the unfinished change is undone when the file "
+           "is next opened where it can be written. Try again then.";
+}
+
 std::optional<std::string> readOnlyReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -18,5 +18,8 @@ std::string goneMessage(const std::string& path);
 // could not be done now: written, opened, or read for a copy.
 enum class InUse { Write, Open, Read };
 std::string inUseMessage(const std::string& path, InUse what);
+// A program killed in the middle of a change left its journal beside the
+// file, and it cannot be played back here (the file can only be read).
+std::string unfinishedMessage(const std::string& path);
 
 } // namespace db

@@ -11,9 +11,17 @@ namespace db {
 
 Statement::Statement(Database& db, std::string_view sql) : db_(&db) {
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &st_, &tail) !=
-        SQLITE_OK)
-        db.fail("Syntax error or unknown name in \"" + std::string(sql) + "\"");
+    const auto prepare = [&] {
+        return sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &st_,
+                                  &tail);
+    };
+    int rc = prepare();
+    // Reading the tables' definitions may meet a killed writer's journal.
+    if (rc != SQLITE_OK && sqlite3_extended_errcode(db.handle()) == SQLITE_READONLY_ROLLBACK) {
+        db.recoverUnfinished();
+        rc = prepare();
+    }
+    if (rc != SQLITE_OK) db.fail("Syntax error or unknown name in \"" + std::string(sql) + "\"");
     if (!st_) throw Error("No SQL statement given");
     if (tail) {
         std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
@@ -70,7 +78,15 @@ bool Statement::step() {
     if (db_->transactionLost() && !sqlite3_stmt_readonly(st_)) throw Error(Database::kUndone);
     if (!db_->readOnlyReason_.empty() && !sqlite3_stmt_readonly(st_))
         throw Error(db_->gone() ? goneMessage(db_->path()) : db_->readOnlyReason_, notWritable);
-    const int rc = sqlite3_step(st_);
+    int rc = sqlite3_step(st_);
+    // A read this read-only connection could not begin, for a journal a
+    // killed writer left: read again once the journal is played back.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE &&
+        sqlite3_extended_errcode(db_->handle()) == SQLITE_READONLY_ROLLBACK) {
+        sqlite3_reset(st_);
+        db_->recoverUnfinished();
+        rc = sqlite3_step(st_);
+    }
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(st_);

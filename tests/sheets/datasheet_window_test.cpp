@@ -3,6 +3,7 @@
 // fields, and each edit's undo backup.
 #include "engine/globals.h"
 #include "engine/summary.h"
+#include "platform/db/file_state.h"
 #include "platform/gui/chart.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/data_grid.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +226,18 @@ TEST_F(DatasheetWindowTest, LevelsAreTypedOnlyWhileEditableEachEditBackedUp) {
     EXPECT_TRUE(w->Lev(1)->hasFocus());
     QTest::keyClick(w->Lev(1), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_TRUE(w->Lev(10)->hasFocus());
+
+    // A level refused under another program's exclusive hold is said so.
+    sqlite3* other = nullptr;
+    sqlite3_open(path_.c_str(), &other);
+    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    script_->answerMsgBox(platform::vbOK);
+    type(w->Lev(4), "55");
+    sqlite3_close(other);
+    EXPECT_EQ(script_->prompts().back(),
+              QString::fromStdString(db::inUseMessage(path_, db::InUse::Read)) +
+                  ". The level typed (55) was not stored.");
+    EXPECT_EQ(w->Lev(4)->text(), "63.0");
 
     w->setEditable(false);
     EXPECT_TRUE(w->Lev(1)->isReadOnly());

@@ -197,10 +197,17 @@ TEST_F(ManageDatasheets, SaveAsCopiesTheViewWithItsDescriptionsConvertingBands) 
     ASSERT_EQ(gActiveSheet, w);
     w->typeSelector()->setCurrentIndex(0);
     w->setFilter("<All>");
+    // What another Bandwright stored since is copied, never the stale view.
+    db::Database::open(path_)->Execute("UPDATE Fans SET L3 = 55 WHERE Description = 'duct fan'");
+    script_->answerMsgBox(platform::vbOK);
+    click("mnuDtaSaveDatasheetAs");
+    EXPECT_TRUE(
+        script_->prompts().back().startsWith("\"Fans\" was changed in its file by another"));
     saveAs("Same", false);
     ASSERT_EQ(dynamic_cast<DatasheetWindow*>(gActiveSheet)->caption(), "Datasheet: Same");
     // By description: the duct fan first.
     EXPECT_EQ(field("Same", 1, "Description").toText(), "duct fan");
+    EXPECT_EQ(field("Same", 1, "L3").toDouble(), 55);
     EXPECT_TRUE(field("Same", 1, "Select Type").isNull());
     EXPECT_EQ(field("Same", 2, "L3").toDouble(), 47.123456789012345);
     EXPECT_EQ(field("Same", 2, "Information Source").toText(), "maker");

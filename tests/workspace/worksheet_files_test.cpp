@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_copy.h"
 #include "platform/db/file_lock.h"
+#include "platform/db/file_state.h"
 #include "platform/db/sheet_layout.h"
 #include "platform/gui/bound_controls.h"
 #include "platform/gui/chart.h"
@@ -1232,6 +1233,17 @@ TEST_F(WorksheetFiles, AViewingProgramSaysWhyItCannotRenameAndCopiesWhatAKilledW
     // the file as it stood before that change.
     b.changeAndDie();
     ASSERT_TRUE(std::filesystem::exists(file.toStdString() + "-journal"));
+    // Read-only, the file needs a program that may write it; writable, the
+    // next edit reads it as last committed and takes it over.
+    std::filesystem::permissions(file.toStdString(), std::filesystem::perms::owner_read);
+    script_->answerMsgBox(platform::vbOK);
+    activeWorksheet()->Lev(2)->setFocus();
+    QTest::keyClick(activeWorksheet()->Lev(2), Qt::Key_4);
+    EXPECT_EQ(script_->prompts().back(),
+              QString::fromStdString(db::unfinishedMessage(file.toStdString())));
+    std::filesystem::permissions(file.toStdString(), std::filesystem::perms::owner_all);
+    typeLevel(activeWorksheet()->Lev(2), "15");
+    EXPECT_EQ(level(file, "Sheet", 2), 15);
     const QString mine = path("mine.bwdb");
     const auto asked = script_->prompts().size();
     script_->answerSaveFile(mine);
