@@ -6,9 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -31,6 +33,30 @@ int collateNoCase(void*, int n1, const void* p1, int n2, const void* p2) {
 // finish, which this read-only connection cannot play back.
 bool unfinishedChange(sqlite3* handle) {
     return sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK;
+}
+
+constexpr size_t kUnreadable = static_cast<size_t>(-1);
+
+// The first bytes of a file, read through the engine's own file layer: a
+// descriptor of our own, once closed, would drop every lock the engine
+// holds on the file in this process (another connection's write lock
+// included); the engine's layer keeps them.
+size_t readHead(const std::string& full, char* head, int size) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::vector<char> room(static_cast<size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(room.data());
+    int flags = 0;
+    if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+        SQLITE_OK) {
+        if (file->pMethods) file->pMethods->xClose(file);
+        return kUnreadable;
+    }
+    sqlite3_int64 length = 0;
+    file->pMethods->xFileSize(file, &length);
+    const int n = static_cast<int>(std::min<sqlite3_int64>(length, size));
+    const int rc = n > 0 ? file->pMethods->xRead(file, head, n, 0) : SQLITE_OK;
+    file->pMethods->xClose(file);
+    return rc == SQLITE_OK ? static_cast<size_t>(n) : kUnreadable;
 }
 
 } // namespace
@@ -99,13 +125,8 @@ std::shared_ptr<Database> Database::open(const std::string& path) {
     if (!fs::exists(path, ec)) throw Error("The file \"" + path + "\" does not exist");
     if (!fs::is_regular_file(path, ec)) throw Error("\"" + path + "\" is not a file");
     char head[32] = {};
-    size_t got = 0;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw Error("The file \"" + path + "\" cannot be read");
-        in.read(head, sizeof head);
-        got = static_cast<size_t>(in.gcount());
-    }
+    const size_t got = readHead(fs::absolute(path, ec).string(), head, sizeof head);
+    if (got == kUnreadable) throw Error("The file \"" + path + "\" cannot be read");
     if (startsWithJetHeader(head, got))
         throw Error("\"" + path +
                     "\" is a Jet database made by another program; convert it to a "

@@ -730,6 +730,66 @@ TEST_F(Database_, KilledCompactionsLeaveOneWorkFileThatTheNextOneClears) {
     EXPECT_EQ(Database::open(path)->scalar("SELECT count(*) FROM S").toLong(), 10);
 }
 
+TEST_F(Database_, ACompactionKeepsEveryCommitAnotherProgramWasToldOfAndTheFilesGroupAndMode) {
+    const std::string path = file("site.db");
+    writeLooseFile(path);
+    {
+        auto db = Database::open(path);
+        db->Execute("CREATE TABLE Log (n INTEGER PRIMARY KEY, t)");
+        db->Execute("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < "
+                    "8000) INSERT INTO Log SELECT -n, randomblob(2000) FROM k");
+        db->Execute("DELETE FROM Log WHERE n < -4000");
+    }
+    // The file as a group shares it, with a group of its own.
+    const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    // Another program (not ours: no hold) stores every few milliseconds
+    // and says which commits it was told of.
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(told[0]);
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(h, 5000);
+        for (int n = 1; n <= 400; ++n) {
+            const std::string sql = "INSERT INTO Log VALUES (" + std::to_string(n) + ", 'x')";
+            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                (void)!write(told[1], &n, sizeof n);
+            usleep(2000);
+        }
+        _exit(0);
+    }
+    close(told[1]);
+    int first = 0;
+    ASSERT_EQ(read(told[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    compactFile(path);
+    waitpid(writer, nullptr, 0);
+    std::vector<int> confirmed{first};
+    for (int n = 0; read(told[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+        confirmed.push_back(n);
+    close(told[0]);
+    auto db = Database::open(path);
+    int missing = 0;
+    for (int n : confirmed)
+        missing += db->scalar("SELECT count(*) FROM Log WHERE n = ?", {Value(n)}).toLong() != 1;
+    EXPECT_EQ(missing, 0) << "of " << confirmed.size() << " commits the writer was told of";
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+
+    // A new file follows the umask, as other programs' files do.
+    const mode_t mask = ::umask(002);
+    Database::create(file("new.db"));
+    ::umask(mask);
+    ASSERT_EQ(::stat(file("new.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 // A writer that dies in the middle of a change, spilled into the file: its
 // journal stays beside the file.
 void changeAndDie(const std::string& path) {
