@@ -45,8 +45,14 @@ size_t readHead(const std::string& full, char* head, int size) {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     std::vector<char> room(static_cast<size_t>(vfs->szOsFile));
     auto* file = reinterpret_cast<sqlite3_file*>(room.data());
+    // Through symbolic links: the engine's layer opens no link.
+    std::error_code ec;
+    const std::string real = std::filesystem::canonical(full, ec).string();
+    if (ec) return kUnreadable;
+    std::vector<char> name(real.begin(), real.end());
+    name.resize(name.size() + 2, '\0');
     int flags = 0;
-    if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+    if (vfs->xOpen(vfs, name.data(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
         SQLITE_OK) {
         if (file->pMethods) file->pMethods->xClose(file);
         return kUnreadable;
