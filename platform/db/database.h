@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -60,6 +61,10 @@ public:
     // connection, and can be saved elsewhere (copyDatabaseFile).
     bool gone() const;
     sqlite3* handle() const { return db_; }
+    // The device and inode of the file opened (0 for a file made here).
+    std::pair<unsigned long long, unsigned long long> fileIdentity() const {
+        return {device_, inode_};
+    }
 
     // Runs one SQL statement with bound values; returns the rows it changed.
     std::int64_t Execute(std::string_view sql, const std::vector<Value>& params = {});

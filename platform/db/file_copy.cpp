@@ -24,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bytes read and written at a time.
+// Bytes read and written at a time, through the engine and in the kernel.
 constexpr std::size_t kChunk = 4u << 20;
+constexpr long long kKernelChunk = 16ll << 20;
 // The files the engine keeps beside a database under its name.
 constexpr const char* kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
 
@@ -103,6 +104,29 @@ void writeAll(int fd, const char* data, std::size_t n, off_t at, const std::stri
     }
 }
 
+// A descriptor this process already has open for reading the file with this
+// identity (the engine's own, or a hold's), or -1. It is never closed here:
+// closing a descriptor of the file would drop the engine's locks on it.
+int descriptorOf(std::pair<unsigned long long, unsigned long long> file) {
+    if (file.second == 0) return -1;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != file.first ||
+            st.st_ino != file.second)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) != O_WRONLY) return fd;
+    }
+    return -1;
+}
+
 // A file another tool switched to write-ahead logging keeps committed pages
 // in its log too: copied through the engine's backup, in one step (a reader
 // keeps no writer of such a file waiting).
@@ -147,14 +171,38 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
         if (progress) progress(1.0);
         return;
     }
+    long long at = 0;
+    const auto done = [&](long long n) {
+        at += n;
+        if (progress) progress(static_cast<double>(at) / static_cast<double>(total));
+    };
+    // In the kernel, as a plain copy of the file does, where it can.
+    if (const int fd = descriptorOf(source.fileIdentity()); fd >= 0) {
+        while (at < total) {
+            loff_t in = at, out = at;
+            const ssize_t n = ::copy_file_range(
+                fd, &in, work.fd(), &out,
+                static_cast<std::size_t>(std::min<long long>(kKernelChunk, total - at)), 0);
+            if (n > 0) {
+                done(n);
+                continue;
+            }
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                break; // read and written below
+            if (n == 0) throw cannotWrite("the file ended before its last page");
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
+                throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+            throw cannotWrite(std::strerror(errno));
+        }
+    }
     std::vector<char> buffer(kChunk);
-    for (long long at = 0; at < total;) {
+    while (at < total) {
         const int n = static_cast<int>(std::min<long long>(kChunk, total - at));
         const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
         if (rc != SQLITE_OK) throw cannotWrite(sqlite3_errstr(rc));
         writeAll(work.fd(), buffer.data(), static_cast<std::size_t>(n), at, dest);
-        at += n;
-        if (progress) progress(static_cast<double>(at) / static_cast<double>(total));
+        done(n);
     }
 }
 
