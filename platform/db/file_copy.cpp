@@ -269,7 +269,10 @@ void placeCopy(WorkFile& work, const std::string& dest, const std::optional<File
             if (!(fileAt(work.path()) == found)) {
                 ::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_EXCHANGE);
                 putBack();
-                throw Error(*takenName(dest, std::nullopt));
+                throw Error(
+                    takenName(dest, std::nullopt)
+                        .value_or("\"" + dest +
+                                  "\" was written by another program while the copy was made"));
             }
             ::unlink(from);
         } else if (!unsupported(errno) || ::rename(from, dest.c_str()) != 0) {
@@ -284,7 +287,10 @@ void placeCopy(WorkFile& work, const std::string& dest, const std::optional<File
         } else {
             putBack();
             if (error == EEXIST || (unsupported(error) && errno == EEXIST))
-                throw Error(*takenName(dest, std::nullopt));
+                throw Error(
+                    takenName(dest, std::nullopt)
+                        .value_or("\"" + dest +
+                                  "\" was written by another program while the copy was made"));
             fail(unsupported(error) ? errno : error);
         }
     }
@@ -292,6 +298,12 @@ void placeCopy(WorkFile& work, const std::string& dest, const std::optional<File
     for (const auto& [from, aside] : moved)
         ::unlink(aside.c_str());
     syncFolderOf(dest);
+    // The name holds the file written here, and no other.
+    struct stat mine {};
+    if (::fstat(work.fd(), &mine) != 0 || !(fileAt(dest) == FileId{mine.st_dev, mine.st_ino}))
+        throw Error("\"" + dest +
+                    "\" was replaced by another program as soon as the copy had the name. Save "
+                    "again to make the copy.");
 }
 
 void copyTo(const std::string& source, Database* open, const std::string& dest, bool hold,
