@@ -171,6 +171,10 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void SheetWindow::closeEvent(QCloseEvent* event) {
     if (!unloaded_) {
+        if (!storeBeforeClosing()) {
+            event->ignore(); // the command that closed it stops too
+            return;
+        }
         unloaded_ = true;
         Form_Unload();
         if (gActiveSheet == this) gActiveSheet = nullptr;

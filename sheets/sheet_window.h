@@ -53,6 +53,9 @@ public:
     virtual void Form_Activate() {}
     // Runs once when the window closes.
     virtual void Form_Unload() {}
+    // Before the window closes: false keeps it open, when something typed
+    // into it could not be stored (the user was told what and why).
+    virtual bool storeBeforeClosing() { return true; }
 
     // Stores what the user typed and has not yet left: a level in its box
     // and a grid cell being edited (into the record's edit buffer). Every

@@ -233,8 +233,7 @@ void WorksheetWindow::updateSummary(int which) {
     rs.Update();
 }
 
-void WorksheetWindow::storeChoice(const QString& chosen, const std::function<void()>& store,
-                                  bool levels) {
+void WorksheetWindow::storeChoice(const QString& chosen, const std::function<void()>& store) {
     db::Recordset& rs = Data1.recordset();
     if (!atRecord(rs)) return;
     const QString typed = typedNotStored();
@@ -248,8 +247,10 @@ void WorksheetWindow::storeChoice(const QString& chosen, const std::function<voi
         platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
     }
+    // A formula waiting on the row was stored and recalculated with the
+    // choice: the boxes show its new levels, as the grid and chart do.
     FillChart(*this, mFirstBand);
-    if (levels && view_ == Formula) FillLevBoxes(*this);
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::cmbType_Click() {
@@ -260,7 +261,7 @@ void WorksheetWindow::cmbType_Click() {
         cmbSum2->setText(QString::fromStdString(row[3]));
         updateSummary(3);
     };
-    storeChoice("Type chosen (" + cmbType->Text() + ")", store, true);
+    storeChoice("Type chosen (" + cmbType->Text() + ")", store);
 }
 
 void WorksheetWindow::cmbSum1_Click() {
@@ -331,13 +332,19 @@ void WorksheetWindow::recalcStoredLevel() {
 
 void WorksheetWindow::cmbDecimals_Click() {
     recalcWithPendingEdit();
-    grdSpectra->Refresh(); // the band cells show the new number of decimals
+    FillChart(*this, firstBand()); // what the pass stored
+    grdSpectra->Refresh();         // the band cells show the new number of decimals
 }
 
 void WorksheetWindow::txtNotes_Change() {
+    storeNotes();
+}
+
+bool WorksheetWindow::storeNotes() {
     db::Recordset& row = Data2.recordset();
     try {
         if (row.isOpen()) row.Move(0);
+        return true;
     } catch (const std::exception& e) {
         // Never dropped without a word: the notes typed are in the message.
         platform::MsgBox(QString::fromStdString(e.what()) + ". What was typed was not stored:\n\n" +
@@ -347,7 +354,15 @@ void WorksheetWindow::txtNotes_Change() {
             row.Move(0); // the notes as stored
         } catch (const std::exception&) {
         }
+        return false;
     }
+}
+
+bool WorksheetWindow::storeBeforeClosing() {
+    // Only notes typed are written: a window that never had its row (its
+    // binding failed) closes as it is.
+    db::Recordset& row = Data2.recordset();
+    return !row.isOpen() || !row.editing() || !atRecord(row) || storeNotes();
 }
 
 void WorksheetWindow::txtNotes_LostFocus() {
@@ -357,6 +372,7 @@ void WorksheetWindow::txtNotes_LostFocus() {
 void WorksheetWindow::txtRecalc_LostFocus() {
     recalcWithPendingEdit();
     FillChart(*this, firstBand());
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::txtFormula_KeyDown(int keyCode, int) {

@@ -149,7 +149,8 @@ void setMainCaption(const QString& path) {
                                                          : QStringLiteral("Bandwright: ") + path);
 }
 
-void closeOldFileWindows() {
+bool closeOldFileWindows() {
+    bool closed = true;
     const std::vector<QWidget*> forms = platform::gui::loadedForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         const auto kind = platform::gui::formKind(*it);
@@ -157,8 +158,9 @@ void closeOldFileWindows() {
             continue;
         // Its close handling works on the active sheet.
         if (auto* sheet = dynamic_cast<db::SheetForm*>(*it)) gActiveSheet = sheet;
-        platform::gui::frameOf(*it)->close();
+        closed = platform::gui::frameOf(*it)->close() && closed;
     }
+    return closed;
 }
 
 bool NewWSFile() {
@@ -173,9 +175,12 @@ bool NewWSFile() {
         return true;
     }
     db::holdFile(path.toStdString());
+    if (!closeOldFileWindows()) {
+        db::releaseFile(path.toStdString());
+        return true;
+    }
     gFilePath = path;
     setMainCaption(path);
-    closeOldFileWindows();
     db::releaseAllFiles(path.toStdString(), true);
     updatePrevFilesReported(path, PrevFilesUpdate::Created);
     SetMenus(kMenuFileOpen);
@@ -215,7 +220,10 @@ bool OpenFile(const QString& path) {
     if (db::heldAs(path.toStdString()) == db::FileHold::Writing)
         db::removeWorkFiles(path.toStdString());
 
-    closeOldFileWindows();
+    if (!closeOldFileWindows()) {
+        if (taken) db::releaseFile(path.toStdString());
+        return true;
+    }
     db::releaseAllFiles(path.toStdString(), true);
     gFilePath = path;
     setMainCaption(path);

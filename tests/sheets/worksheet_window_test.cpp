@@ -916,6 +916,69 @@ TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEverySt
     EXPECT_DOUBLE_EQ(band(2, 1), 85);
 }
 
+// A summary list stores the formula waiting on its row with its results:
+// the level boxes show them, and a Tab through the boxes writes nothing.
+TEST_F(WorksheetWindowTest, ASummaryChoiceShowsTheLevelsOfTheFormulaItStored) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 5")});
+    WorksheetWindow* f = open(1, 1);
+    f->optRecalRecord->click();
+    int formula = 20;
+    for (platform::gui::ComboBox* list : {f->cmbSum1, f->cmbSum2}) {
+        typeIntoCell(f->grdSpectra, 1, 2, "s1 + " + QString::number(formula), false);
+        list->setFocus();
+        list->setCurrentIndex(list->findText("dBC"));
+        emit list->activated(list->currentIndex());
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(band(2, 1), 50 + formula);
+        for (int j = 1; j <= 10; ++j)
+            EXPECT_EQ(f->Lev(j)->text(), QString::number(50 + formula) + ".0") << j;
+        const long long version = file_->database()->dataVersion(); // the sheet and undo copy
+        QTest::mouseClick(f->Lev(1), Qt::LeftButton);
+        for (int j = 1; j <= 10; ++j)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        moveTo(f->grdSpectra, 0, 2);
+        EXPECT_EQ(file_->database()->dataVersion(), version);
+        formula += 10;
+    }
+}
+
+// Notes still in their box when another program holds the file, or it was
+// deleted: closing the window, File > Exit and File > Open File each say why
+// and what was not stored, and the window stays.
+TEST_F(WorksheetWindowTest, NotesThatCannotBeStoredKeepTheirWindowOpen) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40))}, "kept");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    const std::string away = path_ + "~", other = pathOf("other.bwdb");
+    WorksheetFile(other).addSheet("B", 1, 14, {spectrum(std::vector<double>(10, 40))});
+    for (const char* hold : {"BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM sqlite_schema", ""})
+        for (const char* item : {"keyCloseWindow", "mnuFileExit", "mnuFileOpenFile"}) {
+            SCOPED_TRACE(std::string(hold) + ", " + item);
+            WorksheetWindow* w = open(1, 1);
+            sqlite3_busy_timeout(w->Data2.recordset().database()->handle(), 50);
+            w->txtNotes->setFocus();
+            w->txtNotes->moveCursor(QTextCursor::End);
+            QTest::keyClicks(w->txtNotes, " TYPED");
+            *hold ? sqlite3_exec(holder, hold, nullptr, nullptr, nullptr)
+                  : (std::filesystem::rename(path_, away), 0);
+            if (item == std::string("mnuFileOpenFile"))
+                script_->answerOpenFile(QString::fromStdString(other));
+            script_->answerMsgBox(platform::vbOK);
+            main_->findChild<QAction*>(item)->trigger();
+            *hold ? sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr)
+                  : (std::filesystem::rename(away, path_), 0);
+            EXPECT_TRUE(w->isVisible());
+            ASSERT_FALSE(script_->prompts().empty());
+            const std::string said = script_->prompts().back().toStdString();
+            EXPECT_EQ(said.rfind("The file \"" + path_ + "\"", 0), 0u) << said;
+            EXPECT_TRUE(said.ends_with("What was typed was not stored:\n\nkept TYPED")) << said;
+            EXPECT_EQ(file_->database()->scalar("SELECT Notes FROM \"Sheets List\"").toText(),
+                      "kept");
+            main_->mdiArea->closeAllSubWindows();
+        }
+    sqlite3_close(holder);
+}
+
 // Another program reading the file refuses the commits of a level box, of a
 // grid cell at the row change, and the backup of a cell and of Edit > Insert:
 // each says what was not stored and leaves the file and the window as they
