@@ -4,8 +4,10 @@
 // caption, through which the commands of the main window reach the sheet.
 #include "platform/db/sheet_form.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -172,6 +174,10 @@ protected:
 
     // Set once the current edit's backup is taken; a move starts a new edit.
     bool editBackedUp_ = false;
+    // The control whose edit was refused, with the reason said: the keys
+    // typed on into it are refused without another message, until the
+    // focus leaves it.
+    void refusedWhileTyping() { refusedControl_ = QApplication::focusWidget(); }
 
 private:
     std::array<platform::gui::TextBox*, 31> lev_{};
@@ -180,6 +186,7 @@ private:
     QString readOnlyReason_;
     // Set once another program deleted or renamed the window's sheet.
     QString goneReason_;
+    QPointer<QWidget> refusedControl_;
     int nBands_;
     bool unloaded_ = false;
     void showGone(const QString& notStored);

@@ -107,7 +107,14 @@ void WorksheetWindow::Form_Activate() {
             else
                 grdSpectra->setCaption(3 + j, label);
         }
-        RecalcSheet();
+        // Nothing was typed yet: a refusal names what the window was storing.
+        std::string recalcFailure;
+        RecalcSheet(&recalcFailure);
+        if (!recalcFailure.empty())
+            platform::MsgBox(failureNotStoring(
+                QString::fromStdString(recalcFailure),
+                " The results computed as the worksheet opened were not stored: the spectra "
+                "computed by formulas keep their stored values until a recalculation succeeds."));
         gNextLev = 0;
         FillChart(*this, mFirstBand);
         if (view_ == Formula) FillLevBoxes(*this);
@@ -116,7 +123,14 @@ void WorksheetWindow::Form_Activate() {
         if (QAction* a = menuItem("mnuWSViewFormula")) a->setChecked(view_ == Formula);
         applyEditability();
         txtNotes->setFocus();
-        BackupSheet(true);
+        // Where no write can reach the file now, the first edit takes the
+        // undo copy and says so if it cannot; nothing was changed yet.
+        QString backupFailure;
+        bool cannotWrite = false;
+        if (BackupSheet(true, &backupFailure, &cannotWrite) && !cannotWrite)
+            platform::MsgBox("Error in backup: the undo copy of the sheet could not be "
+                             "written.\n\n" +
+                             backupFailure);
         // Another program's change of a file only viewed here shows at once.
         rereadViewedWindow(*this);
     } catch (const std::exception& e) {
@@ -347,6 +361,7 @@ bool WorksheetWindow::storeNotes() {
         return true;
     } catch (const std::exception& e) {
         // Never dropped without a word: the notes typed are in the message.
+        if (txtNotes->hasFocus()) refusedWhileTyping();
         platform::MsgBox(QString::fromStdString(e.what()) + ". What was typed was not stored:\n\n" +
                          txtNotes->toPlainText());
         try {

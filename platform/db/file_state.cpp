@@ -79,6 +79,12 @@ std::string inUseMessage(const std::string& path, InUse what) {
     return file + " and cannot be read now. Try again when that program is done with it";
 }
 
+std::string diskFullMessage(const std::string& path) {
+    return "The disk holding the file \"" + path +
+           "\" is full, which kept the change from being written to it. Try again when there "
+           "is room on the disk";
+}
+
 std::optional<std::string> readOnlyReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -18,5 +18,7 @@ std::string goneMessage(const std::string& path);
 // could not be done now: written, opened, or read for a copy.
 enum class InUse { Write, Open, Read };
 std::string inUseMessage(const std::string& path, InUse what);
+// The disk holding the file has no room for what was to be written.
+std::string diskFullMessage(const std::string& path);
 
 } // namespace db

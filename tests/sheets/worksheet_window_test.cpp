@@ -158,8 +158,8 @@ TEST_F(WorksheetWindowTest, TypingALevelStoresRecalculatesRatesAndRedraws) {
         script.answerMsgBox(platform::vbOK);
         type(w->Lev(7), "56");
         ASSERT_EQ(script.prompts().size(), 1u);
-        EXPECT_EQ(script.prompts()[0],
-                  keptWithoutUndo("The database operation failed (database or disk is full)"));
+        EXPECT_EQ(script.prompts()[0], keptWithoutUndo(QString::fromStdString(
+                                           db::diskFullMessage(rs.database()->path()))));
     }
     EXPECT_DOUBLE_EQ(band(1, 7), 56);
     EXPECT_DOUBLE_EQ(band(2, 7), 59);
@@ -1022,8 +1022,7 @@ TEST_F(WorksheetWindowTest, ACommitRefusedByAReaderLosesNothingAfterIt) {
                                            "was not stored:\n\nDescription: site");
     EXPECT_EQ(script.prompts()[1], inUse + " What was typed was not stored:\n\nL2: 77");
     EXPECT_EQ(script.prompts()[2], inUse + " What was typed was not stored:\n\nL3: 66");
-    EXPECT_TRUE(script.prompts()[3].endsWith(inUse.chopped(1)))
-        << script.prompts()[3].toStdString();
+    EXPECT_EQ(script.prompts()[3], inUse + " The command was not done: nothing was changed.");
     read(false);
     sqlite3_close(reader);
     typeIntoCell(w->grdSpectra, 0, 6, "47", false);
@@ -1053,10 +1052,10 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     EXPECT_TRUE(gBackupCaption.isEmpty());
     EXPECT_FALSE(menuItem("mnuEditUndo")->isEnabled());
 
-    // Every try to type gets the reason; nothing changes.
+    // Every try to type gets the reason, once; nothing changes.
     const QString message =
         QString::fromStdString("The file \"" + path_ + "\" is read-only; it cannot be changed");
-    script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    script.answerMsgBox(platform::vbOK);
     type(w->Lev(1), "55");
     script.answerMsgBox(platform::vbOK);
     w->txtNotes->setFocus();
@@ -1064,7 +1063,7 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     // So does a command that would change the sheet.
     script.answerMsgBox(platform::vbOK);
     menuItem("mnuEditNew")->trigger();
-    EXPECT_EQ(script.prompts(), std::vector<QString>(4, message));
+    EXPECT_EQ(script.prompts(), std::vector<QString>(3, message));
     EXPECT_EQ(w->Lev(1)->text(), "40.0");
     main_->mdiArea->closeAllSubWindows();
     QApplication::processEvents();
@@ -1074,7 +1073,7 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     s->grdSpectra->view()->setFocus();
     script.answerMsgBox(platform::vbOK);
     QTest::keyClick(s->grdSpectra->view(), Qt::Key_7);
-    EXPECT_EQ(script.prompts().size(), 5u);
+    EXPECT_EQ(script.prompts().size(), 4u);
     EXPECT_EQ(script.prompts().back(), message);
     main_->mdiArea->closeAllSubWindows();
     QApplication::processEvents();
@@ -1103,8 +1102,8 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
         QString::fromStdString("The file \"" + path_ +
                                "\" is read-only (its folder cannot be written to); it cannot be "
                                "changed. What was typed was not stored:\n\nL2: ");
-    EXPECT_EQ(script.prompts(), (std::vector<QString>{message, message, message, message, message,
-                                                      why + "77", why + "78"}));
+    EXPECT_EQ(script.prompts(),
+              (std::vector<QString>{message, message, message, message, why + "77", why + "78"}));
 }
 
 TEST_F(WorksheetWindowTest, AnEmptySheetOffersNothingToTypeInto) {
@@ -1281,3 +1280,62 @@ TEST_F(WorksheetWindowTest, TheSpectrumNumberCannotBeRetyped) {
 }
 
 } // namespace
+
+// Each refusal says why in the program's words, once per edit: a window
+// opened while another program writes the file, Undo under another
+// program's hold, in a deleted file and on a full disk, Insert under a hold
+// and keys typed into a box under one.
+TEST_F(WorksheetWindowTest, EveryRefusalSaysWhyOncePerEdit) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40)), spectrum({}, "s1 + 3")});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    const auto exec = [holder](const char* sql) {
+        sqlite3_exec(holder, sql, nullptr, nullptr, nullptr);
+    };
+    const QString file = QString::fromStdString("The file \"" + path_ + "\" ");
+    exec("BEGIN IMMEDIATE");
+    script_->answerMsgBox(platform::vbOK);
+    WorksheetWindow* w = open(1, 2);
+    exec("COMMIT");
+    EXPECT_EQ(
+        script_->prompts(),
+        std::vector<QString>{QString::fromStdString(db::inUseMessage(path_, db::InUse::Write)) +
+                             ". The results computed as the worksheet opened were not stored: "
+                             "the spectra computed by formulas keep their stored values until "
+                             "a recalculation succeeds."});
+    typeIntoCell(w->grdSpectra, 0, 4, "45"); // Undo takes it back
+    moveTo(w->grdSpectra, 1, 4);
+    const std::string away = path_ + "~";
+    const std::vector<std::tuple<std::function<void()>, std::function<void()>, QString>> undo = {
+        {[&] { exec("BEGIN EXCLUSIVE"); }, [&] { exec("COMMIT"); }, file + "is in use"},
+        {[&] { std::filesystem::rename(path_, away); },
+         [&] { std::filesystem::rename(away, path_); }, file + "is no longer there"},
+        {[] {}, [] {}, "The disk holding the file"},
+    };
+    for (const auto& [on, off, why] : undo) {
+        std::optional<testing_support::FullDisk> full;
+        if (why.startsWith("The disk")) full.emplace();
+        on();
+        script_->answerMsgBox(platform::vbOK);
+        menuItem("mnuEditUndo")->trigger();
+        off();
+        EXPECT_TRUE(script_->prompts().back().startsWith("Error in undo\n\n" + why))
+            << script_->prompts().back().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(band(1, 1), 45);
+    sqlite3_busy_timeout(w->Data1.recordset().database()->handle(), 50);
+    exec("BEGIN EXCLUSIVE");
+    script_->answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    menuItem("mnuEditInsert")->trigger();
+    w->txtDescription->setFocus();
+    QTest::keyClicks(w->txtDescription, "66");
+    exec("COMMIT");
+    const auto& said = script_->prompts();
+    ASSERT_EQ(said.size(), 6u);
+    EXPECT_TRUE(said[4].startsWith(file + "is in use")) << said[4].toStdString();
+    EXPECT_TRUE(said[4].endsWith(". The command was not done: nothing was changed."))
+        << said[4].toStdString();
+    EXPECT_TRUE(said[5].startsWith(file + "is in use")) << said[5].toStdString();
+    EXPECT_EQ(w->Data1.recordset().RecordCount(), 2);
+    sqlite3_close(holder);
+}

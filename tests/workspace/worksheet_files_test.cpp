@@ -430,8 +430,10 @@ TEST_F(WorksheetFiles, SaveFileAsMovesTheWindowsAndTheirEditsToTheCopy) {
         script_->answerSaveFile(path("full")).answerMsgBox(platform::vbOK);
         click("mnuFileSaveFileAs");
     }
-    EXPECT_EQ(script_->prompts().back(),
-              "Error copying file\n\nThe database operation failed (database or disk is full)");
+    EXPECT_TRUE(script_->prompts().back().startsWith("Error copying file\n\nThe disk holding the "
+                                                     "file \"" +
+                                                     path("full.bwdb")))
+        << script_->prompts().back().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("full.bwdb")));
     EXPECT_FALSE(QFileInfo::exists(path("full.bwdb.saving~")));
     EXPECT_EQ(gFilePath, a);
