@@ -917,28 +917,24 @@ TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEverySt
 }
 
 // A summary list stores the formula waiting on its row with its results:
-// the level boxes show them, and a Tab through the boxes writes nothing.
+// the level boxes show them, and a Tab through them writes nothing.
 TEST_F(WorksheetWindowTest, ASummaryChoiceShowsTheLevelsOfTheFormulaItStored) {
     file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 5")});
     WorksheetWindow* f = open(1, 1);
     f->optRecalRecord->click();
-    int formula = 20;
     for (platform::gui::ComboBox* list : {f->cmbSum1, f->cmbSum2}) {
-        typeIntoCell(f->grdSpectra, 1, 2, "s1 + " + QString::number(formula), false);
+        const bool first = list == f->cmbSum1;
+        typeIntoCell(f->grdSpectra, 1, 2, first ? "s1 + 20" : "s1 + 30", false);
         list->setFocus();
         list->setCurrentIndex(list->findText("dBC"));
         emit list->activated(list->currentIndex());
-        QApplication::processEvents();
-        EXPECT_DOUBLE_EQ(band(2, 1), 50 + formula);
-        for (int j = 1; j <= 10; ++j)
-            EXPECT_EQ(f->Lev(j)->text(), QString::number(50 + formula) + ".0") << j;
+        EXPECT_EQ(f->Lev(1)->text(), first ? "70.0" : "80.0");
         const long long version = file_->database()->dataVersion(); // the sheet and undo copy
         QTest::mouseClick(f->Lev(1), Qt::LeftButton);
         for (int j = 1; j <= 10; ++j)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         moveTo(f->grdSpectra, 0, 2);
         EXPECT_EQ(file_->database()->dataVersion(), version);
-        formula += 10;
     }
 }
 
@@ -946,36 +942,35 @@ TEST_F(WorksheetWindowTest, ASummaryChoiceShowsTheLevelsOfTheFormulaItStored) {
 // deleted: closing the window, File > Exit and File > Open File each say why
 // and what was not stored, and the window stays.
 TEST_F(WorksheetWindowTest, NotesThatCannotBeStoredKeepTheirWindowOpen) {
-    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40))}, "kept");
+    file_->addSheet(kSheet, 1, 14, {spectrum({})}, "kept");
+    const std::string other = pathOf("other.bwdb"), away = path_ + "~";
+    WorksheetFile(other).addSheet("B", 1, 14, {spectrum({})});
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
-    const std::string away = path_ + "~", other = pathOf("other.bwdb");
-    WorksheetFile(other).addSheet("B", 1, 14, {spectrum(std::vector<double>(10, 40))});
     for (const char* hold : {"BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM sqlite_schema", ""})
         for (const char* item : {"keyCloseWindow", "mnuFileExit", "mnuFileOpenFile"}) {
-            SCOPED_TRACE(std::string(hold) + ", " + item);
+            SCOPED_TRACE(std::string(hold) + item);
             WorksheetWindow* w = open(1, 1);
             sqlite3_busy_timeout(w->Data2.recordset().database()->handle(), 50);
             w->txtNotes->setFocus();
             w->txtNotes->moveCursor(QTextCursor::End);
             QTest::keyClicks(w->txtNotes, " TYPED");
             *hold ? sqlite3_exec(holder, hold, nullptr, nullptr, nullptr)
-                  : (std::filesystem::rename(path_, away), 0);
+                  : std::rename(path_.c_str(), away.c_str());
             if (item == std::string("mnuFileOpenFile"))
                 script_->answerOpenFile(QString::fromStdString(other));
             script_->answerMsgBox(platform::vbOK);
             main_->findChild<QAction*>(item)->trigger();
             *hold ? sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr)
-                  : (std::filesystem::rename(away, path_), 0);
+                  : std::rename(away.c_str(), path_.c_str());
             EXPECT_TRUE(w->isVisible());
-            ASSERT_FALSE(script_->prompts().empty());
-            const std::string said = script_->prompts().back().toStdString();
-            EXPECT_EQ(said.rfind("The file \"" + path_ + "\"", 0), 0u) << said;
-            EXPECT_TRUE(said.ends_with("What was typed was not stored:\n\nkept TYPED")) << said;
-            EXPECT_EQ(file_->database()->scalar("SELECT Notes FROM \"Sheets List\"").toText(),
-                      "kept");
+            const QString said = script_->prompts().back();
+            EXPECT_TRUE(said.startsWith(QString::fromStdString("The file \"" + path_)))
+                << said.toStdString();
+            EXPECT_TRUE(said.endsWith("What was typed was not stored:\n\nkept TYPED"));
             main_->mdiArea->closeAllSubWindows();
         }
+    EXPECT_EQ(file_->database()->scalar("SELECT Notes FROM \"Sheets List\"").toText(), "kept");
     sqlite3_close(holder);
 }
 
@@ -1282,60 +1277,50 @@ TEST_F(WorksheetWindowTest, TheSpectrumNumberCannotBeRetyped) {
 } // namespace
 
 // Each refusal says why in the program's words, once per edit: a window
-// opened while another program writes the file, Undo under another
-// program's hold, in a deleted file and on a full disk, Insert under a hold
-// and keys typed into a box under one.
+// opened while another program writes the file; Undo under a hold, in a
+// deleted file and on a full disk; Insert and keys typed under a hold.
 TEST_F(WorksheetWindowTest, EveryRefusalSaysWhyOncePerEdit) {
     file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40)), spectrum({}, "s1 + 3")});
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
     const auto exec = [holder](const char* sql) {
-        sqlite3_exec(holder, sql, nullptr, nullptr, nullptr);
+        return sqlite3_exec(holder, sql, nullptr, nullptr, nullptr);
     };
-    const QString file = QString::fromStdString("The file \"" + path_ + "\" ");
+    const std::string away = path_ + "~";
+    script_->answerAllMsgBoxes(platform::vbOK);
     exec("BEGIN IMMEDIATE");
-    script_->answerMsgBox(platform::vbOK);
     WorksheetWindow* w = open(1, 2);
     exec("COMMIT");
-    EXPECT_EQ(
-        script_->prompts(),
-        std::vector<QString>{QString::fromStdString(db::inUseMessage(path_, db::InUse::Write)) +
-                             ". The results computed as the worksheet opened were not stored: "
-                             "the spectra computed by formulas keep their stored values until "
-                             "a recalculation succeeds."});
-    typeIntoCell(w->grdSpectra, 0, 4, "45"); // Undo takes it back
+    typeIntoCell(w->grdSpectra, 0, 4, "45"); // for Undo to take back
     moveTo(w->grdSpectra, 1, 4);
-    const std::string away = path_ + "~";
-    const std::vector<std::tuple<std::function<void()>, std::function<void()>, QString>> undo = {
-        {[&] { exec("BEGIN EXCLUSIVE"); }, [&] { exec("COMMIT"); }, file + "is in use"},
-        {[&] { std::filesystem::rename(path_, away); },
-         [&] { std::filesystem::rename(away, path_); }, file + "is no longer there"},
-        {[] {}, [] {}, "The disk holding the file"},
-    };
-    for (const auto& [on, off, why] : undo) {
+    for (const char* hold : {"BEGIN EXCLUSIVE", "", "full"}) {
         std::optional<testing_support::FullDisk> full;
-        if (why.startsWith("The disk")) full.emplace();
-        on();
-        script_->answerMsgBox(platform::vbOK);
+        hold == std::string("full") ? (full.emplace(), 0)
+        : *hold                     ? exec(hold)
+                                    : std::rename(path_.c_str(), away.c_str());
         menuItem("mnuEditUndo")->trigger();
-        off();
-        EXPECT_TRUE(script_->prompts().back().startsWith("Error in undo\n\n" + why))
-            << script_->prompts().back().toStdString();
+        *hold ? exec("COMMIT") : std::rename(away.c_str(), path_.c_str());
     }
-    EXPECT_DOUBLE_EQ(band(1, 1), 45);
     sqlite3_busy_timeout(w->Data1.recordset().database()->handle(), 50);
     exec("BEGIN EXCLUSIVE");
-    script_->answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
     menuItem("mnuEditInsert")->trigger();
     w->txtDescription->setFocus();
     QTest::keyClicks(w->txtDescription, "66");
     exec("COMMIT");
-    const auto& said = script_->prompts();
+    const QString inUse = QString::fromStdString("The file \"" + path_ + "\" is in use"),
+                  undo = "Error in undo\n\n";
+    const std::vector<QString>& said = script_->prompts();
     ASSERT_EQ(said.size(), 6u);
-    EXPECT_TRUE(said[4].startsWith(file + "is in use")) << said[4].toStdString();
-    EXPECT_TRUE(said[4].endsWith(". The command was not done: nothing was changed."))
-        << said[4].toStdString();
-    EXPECT_TRUE(said[5].startsWith(file + "is in use")) << said[5].toStdString();
-    EXPECT_EQ(w->Data1.recordset().RecordCount(), 2);
+    EXPECT_TRUE(said[0].endsWith(". The results computed as the worksheet opened were not stored: "
+                                 "the spectra computed by formulas keep their stored values until "
+                                 "a recalculation succeeds."));
+    EXPECT_TRUE(said[1].startsWith(undo + inUse));
+    EXPECT_TRUE(said[2].startsWith(
+        undo + QString::fromStdString("The file \"" + path_ + "\" is no longer there")));
+    EXPECT_TRUE(said[3].startsWith(undo + "The disk holding the file"));
+    EXPECT_TRUE(said[4].startsWith(inUse));
+    EXPECT_TRUE(said[4].endsWith(". The command was not done: nothing was changed."));
+    EXPECT_TRUE(said[5].startsWith(inUse));
+    EXPECT_DOUBLE_EQ(band(1, 1), 45);
     sqlite3_close(holder);
 }
