@@ -206,7 +206,16 @@ bool OpenFile(const QString& path) {
             notes.name = "Notes";
             notes.type = db::FieldType::Memo;
             notes.allowZeroLength = true;
-            database->appendField(db::kSheetsList, notes);
+            try {
+                database->appendField(db::kSheetsList, notes);
+            } catch (const std::exception& e) {
+                // Nothing was changed by the user: say what was being stored.
+                throw db::Error(failureNotStoring(QString::fromStdString(e.what()),
+                                                  " The file was being given the Notes of its "
+                                                  "worksheets, which a file of its older layout "
+                                                  "lacks; it was not opened.")
+                                    .toStdString());
+            }
         }
         rows = database->scalar("SELECT count(*) FROM " + db::quoteIdent(db::kSheetsList)).toLong();
     } catch (const std::exception& e) {
