@@ -16,6 +16,7 @@
 #include "tables/band_table.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -392,6 +393,10 @@ QString SheetWindow::backupBeforeEdit() {
     }
     platform::MsgBox(keptWithoutUndo(failure));
     return {};
+}
+
+void SheetWindow::refusedWhileTyping() {
+    refusedControl_ = QApplication::focusWidget();
 }
 
 bool SheetWindow::backupOrDrop(const QString& notStored) {

@@ -4,7 +4,6 @@
 // caption, through which the commands of the main window reach the sheet.
 #include "platform/db/sheet_form.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -177,7 +176,7 @@ protected:
     // The control whose edit was refused, with the reason said: the keys
     // typed on into it are refused without another message, until the
     // focus leaves it.
-    void refusedWhileTyping() { refusedControl_ = QApplication::focusWidget(); }
+    void refusedWhileTyping();
 
 private:
     std::array<platform::gui::TextBox*, 31> lev_{};
