@@ -119,8 +119,8 @@ void levelEditThreeCommits(WorksheetWindow* w, const std::string& path, int inde
     rs.Fields(7 + index) = db::Value(w->Lev(index)->text().toDouble());
     rs.Update();
     RecalcSheetFully();
-    FillChart(30, 13);
-    FillLevBoxes(30);
+    FillChart(*w, 13);
+    FillLevBoxes(*w);
 }
 
 // A level typed into level box 1 of a third-octave worksheet in Formula

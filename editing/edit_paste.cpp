@@ -114,7 +114,7 @@ void EditMenu::mnuEditPaste_Click() {
         edit.commitShowing(p, worksheet);
     } catch (const std::exception& e) {
         refreshGrid(*w);
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }
 
@@ -169,6 +169,6 @@ void EditMenu::mnuEditPasteInsert_Click() {
         edit.commitShowing(p, worksheet);
     } catch (const std::exception& e) {
         refreshGrid(*w);
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }

@@ -142,7 +142,7 @@ void EditMenu::mnuEditDelete_Click() {
     try {
         deleteSelected(*w, false);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }
 
@@ -152,7 +152,7 @@ void EditMenu::mnuEditCut_Click() {
     try {
         deleteSelected(*w, true);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }
 
@@ -179,7 +179,7 @@ void EditMenu::mnuEditInsert_Click() {
         edit.commit();
         showSheetChanges(*w, p, false);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }
 
@@ -205,6 +205,6 @@ void EditMenu::mnuEditNew_Click() {
         edit.commit();
         showSheetChanges(*w, edit.count() + 1, false, code, TypeList::Keep);
     } catch (const std::exception& e) {
-        platform::MsgBox(QString::fromStdString(e.what()));
+        platform::MsgBox(commandRefused(e, *w));
     }
 }

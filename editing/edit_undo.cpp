@@ -5,6 +5,7 @@
 #include "editing/sheet_edit.h"
 #include "engine/globals.h"
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 #include "platform/db/recordset.h"
 #include "platform/ui.h"
 #include "sheets/db_utilities.h"
@@ -48,8 +49,14 @@ void EditMenu::mnuEditUndo_Click() {
     // The backup is older than what another program did since: swapping it in
     // would undo that program's work too. Nothing is being restored, so the
     // message shows without the notice.
-    if (viewMadeStale(*w)) {
-        disownBackup();
+    try {
+        if (viewMadeStale(*w)) {
+            disownBackup();
+            return;
+        }
+    } catch (const std::exception& e) {
+        // The file cannot be read now (another program holds it).
+        platform::MsgBox("Error in undo\n\n" + QString::fromStdString(e.what()));
         return;
     }
     auto notice = std::make_unique<frmRecalc>();
@@ -59,6 +66,9 @@ void EditMenu::mnuEditUndo_Click() {
         w->Data1.recordset().isOpen() ? w->Data1.recordset().AbsolutePosition() : 0;
     const std::string sheet = w->sheetName().toStdString();
     try {
+        // A file deleted while open is said to be gone, as every write to it says.
+        if (const db::Recordset& rs = w->Data1.recordset(); rs.isOpen() && rs.database()->gone())
+            throw db::Error(db::goneMessage(path.toStdString()), db::Error::Kind::NotWritable);
         auto database = db::Database::open(path.toStdString());
         bool hasSheet = false, hasBackup = false;
         for (const std::string& name : database->tableNames()) {
@@ -79,10 +89,10 @@ void EditMenu::mnuEditUndo_Click() {
         noteBackup(*database);
     } catch (const std::exception& e) {
         notice.reset();
-        // A file another program holds, or one that cannot be written, says
-        // so: Undo can be given again once it is free.
-        platform::MsgBox(db::notWritable(e) ? "Error in undo\n\n" + QString::fromStdString(e.what())
-                                            : QString("Error in undo"));
+        // Why, whatever it is (a file another program holds, one that
+        // cannot be written, a full disk): Undo can be given again once the
+        // file is free.
+        platform::MsgBox("Error in undo\n\n" + QString::fromStdString(e.what()));
         return;
     }
     try {

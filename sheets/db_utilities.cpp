@@ -371,6 +371,8 @@ bool BackupSheet(bool recreate, QString* failure, bool* cannotWrite) {
         if (cannotWrite) *cannotWrite = db::notWritable(e);
         if (failure)
             *failure = QString::fromStdString(e.what());
+        else if (db::notWritable(e))
+            platform::MsgBox(commandRefused(e, *window)); // no more than its backup
         else
             // The command stops for its backup, not for what it was to do.
             platform::MsgBox("Error in backup: the undo copy of the sheet could not be "
@@ -444,6 +446,14 @@ QString keptWithoutUndo(const QString& failure) {
     return "The change is kept, but Undo is not available for it: the undo copy of the sheet "
            "could not be written.\n\n" +
            failure;
+}
+
+QString commandRefused(const std::exception& e, SheetWindow& window) {
+    const QString why = QString::fromStdString(e.what());
+    const db::Recordset& rs = window.Data1.recordset();
+    return db::notWritable(e) && rs.isOpen() && !rs.database()->readOnly()
+               ? failureNotStoring(why, " The command was not done: nothing was changed.")
+               : why;
 }
 
 bool CopyTableDef(const std::string& source, db::Database& database, const std::string& newName) {

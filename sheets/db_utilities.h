@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ private:
 
 // What an edit that went on without its backup tells the user.
 QString keptWithoutUndo(const QString& failure);
+// The message of a command of `window` that failed: why, and where a file
+// the window may write refused every write now (another program holds it),
+// that the command was not done at all. A file only viewed says why alone.
+QString commandRefused(const std::exception& e, SheetWindow& window);
 
 // Creates the empty table `newName` with the structure of `source` (fields in
 // order with types, sizes, defaults and zero-length rules, and its indexes).

@@ -167,12 +167,6 @@ bool OpenSheetForm(SheetWindow* window, const QString& file, const QString& shee
 }
 
 void CloseSheetForm(SheetWindow* window) {
-    try {
-        db::Recordset& notes = window->Data2.recordset();
-        if (notes.isOpen()) notes.Move(0);
-    } catch (const std::exception&) {
-        // the window closes all the same
-    }
     QMdiArea* mdi = mdiArea();
     const bool wasActive = gActiveSheet == window || (mdi && mdi->activeSubWindow() &&
                                                       mdi->activeSubWindow()->widget() == window);

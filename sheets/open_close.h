@@ -26,9 +26,9 @@ bool OpenSheetForm(SheetWindow* window, const QString& file, const QString& shee
 std::optional<std::string> sheetFault(const std::string& file, const std::string& sheet,
                                       bool isWorksheet);
 
-// The clean-up of a closing worksheet window: commits its notes, sets the
-// menus when it was the active child, and drops its recovery table
-// ("~" and the sheet name) from the file. Silent on failure.
+// The clean-up of a closing worksheet window (its notes are stored before
+// it may close): sets the menus when it was the active child, and drops its
+// recovery table ("~" and the sheet name) from the file. Silent on failure.
 void CloseSheetForm(SheetWindow* window);
 
 // Number of loaded windows whose caption holds "Worksheet", "Datasheet",

@@ -13,10 +13,6 @@
 
 namespace {
 
-SheetWindow* activeWindow() {
-    return dynamic_cast<SheetWindow*>(gActiveSheet);
-}
-
 // The record whose chart last failed: a record drawn again by the next
 // handler of the same move does not repeat the message.
 QPointer<SheetWindow> gOverflowWindow;
@@ -95,12 +91,4 @@ void FillChart(SheetWindow& window, int firstBand) {
         if (gOverflowWindow == w) gOverflowWindow = nullptr;
     }
     if (w->grdSpectra) w->grdSpectra->Refresh();
-}
-
-void FillLevBoxes(int nBands) {
-    if (SheetWindow* w = activeWindow(); w && w->bandCount() == nBands) FillLevBoxes(*w);
-}
-
-void FillChart(int nBands, int firstBand) {
-    if (SheetWindow* w = activeWindow(); w && w->bandCount() == nBands) FillChart(*w, firstBand);
 }

@@ -18,12 +18,6 @@ void FillLevBoxes(SheetWindow& window);
 // reported by message.
 void FillChart(SheetWindow& window, int firstBand);
 
-// The same for the active sheet window, as a command redraws the sheet it
-// opened or changed. Nothing when that window has not `nBands` bands: a
-// window is never drawn in bands other than its own.
-void FillLevBoxes(int nBands);
-void FillChart(int nBands, int firstBand);
-
 // The current record of a record set in field order; empty, with `atEnd`
 // set, when there is no current record.
 std::vector<db::Value> currentFields(db::Recordset& rs, bool& atEnd);

@@ -16,7 +16,9 @@
 #include "tables/band_table.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -143,6 +145,16 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+    // The edit ends as the user leaves the control, not as the message of
+    // its refusal takes the focus for a while.
+    if (event->type() == QEvent::FocusOut && watched == refusedControl_ &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        refusedControl_ = nullptr;
+    // One refusal per edit: the keys after it are not said again.
+    if (event->type() == QEvent::KeyPress && watched == refusedControl_ &&
+        editingKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && !readOnlyReason_.isEmpty() &&
         editingKey(*static_cast<QKeyEvent*>(event)) && readOnlyControl(watched)) {
         // A file another program wrote may be free by now: the key then
@@ -172,7 +184,10 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         case Takeover::None:
             break;
         }
-        if (!readOnlyReason_.isEmpty()) platform::MsgBox(readOnlyReason_);
+        if (!readOnlyReason_.isEmpty()) {
+            refusedControl_ = qobject_cast<QWidget*>(watched);
+            platform::MsgBox(readOnlyReason_);
+        }
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -180,6 +195,10 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void SheetWindow::closeEvent(QCloseEvent* event) {
     if (!unloaded_) {
+        if (!storeBeforeClosing()) {
+            event->ignore(); // the command that closed it stops too
+            return;
+        }
         unloaded_ = true;
         Form_Unload();
         if (gActiveSheet == this) gActiveSheet = nullptr;
@@ -385,10 +404,15 @@ QString SheetWindow::backupBeforeEdit() {
     return {};
 }
 
+void SheetWindow::refusedWhileTyping() {
+    refusedControl_ = QApplication::focusWidget();
+}
+
 bool SheetWindow::backupOrDrop(const QString& notStored) {
     const QString refused = backupBeforeEdit();
     if (refused.isEmpty()) return true;
     discardEdit();
+    refusedWhileTyping();
     platform::MsgBox(failureNotStoring(refused, notStored), platform::vbExclamation);
     return false;
 }
@@ -522,6 +546,7 @@ void SheetWindow::discardEdit() {
 }
 
 void SheetWindow::applyEditability() {
+    refusedControl_ = nullptr; // what can be edited is decided anew
     db::Recordset& rs = Data1.recordset();
     const auto database = rs.isOpen() ? rs.database() : nullptr;
     const bool writable = database && !database->readOnly() && goneReason_.isEmpty();

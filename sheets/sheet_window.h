@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +54,9 @@ public:
     virtual void Form_Activate() {}
     // Runs once when the window closes.
     virtual void Form_Unload() {}
+    // Before the window closes: false keeps it open, when something typed
+    // into it could not be stored (the user was told what and why).
+    virtual bool storeBeforeClosing() { return true; }
 
     // Stores what the user typed and has not yet left: a level in its box
     // and a grid cell being edited (into the record's edit buffer). Every
@@ -169,6 +173,10 @@ protected:
 
     // Set once the current edit's backup is taken; a move starts a new edit.
     bool editBackedUp_ = false;
+    // The control whose edit was refused, with the reason said: the keys
+    // typed on into it are refused without another message, until the
+    // focus leaves it.
+    void refusedWhileTyping();
 
 private:
     std::array<platform::gui::TextBox*, 31> lev_{};
@@ -177,6 +185,7 @@ private:
     QString readOnlyReason_;
     // Set once another program deleted or renamed the window's sheet.
     QString goneReason_;
+    QPointer<QWidget> refusedControl_;
     int nBands_;
     bool unloaded_ = false;
     void showGone(const QString& notStored);

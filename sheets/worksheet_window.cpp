@@ -107,7 +107,14 @@ void WorksheetWindow::Form_Activate() {
             else
                 grdSpectra->setCaption(3 + j, label);
         }
-        RecalcSheet();
+        // Nothing was typed yet: a refusal names what the window was storing.
+        std::string recalcFailure;
+        RecalcSheet(&recalcFailure);
+        if (!recalcFailure.empty())
+            platform::MsgBox(failureNotStoring(
+                QString::fromStdString(recalcFailure),
+                " The results computed as the worksheet opened were not stored: the spectra "
+                "computed by formulas keep their stored values until a recalculation succeeds."));
         gNextLev = 0;
         FillChart(*this, mFirstBand);
         if (view_ == Formula) FillLevBoxes(*this);
@@ -116,7 +123,14 @@ void WorksheetWindow::Form_Activate() {
         if (QAction* a = menuItem("mnuWSViewFormula")) a->setChecked(view_ == Formula);
         applyEditability();
         txtNotes->setFocus();
-        BackupSheet(true);
+        // Where no write can reach the file now, the first edit takes the
+        // undo copy and says so if it cannot; nothing was changed yet.
+        QString backupFailure;
+        bool cannotWrite = false;
+        if (BackupSheet(true, &backupFailure, &cannotWrite) && !cannotWrite)
+            platform::MsgBox("Error in backup: the undo copy of the sheet could not be "
+                             "written.\n\n" +
+                             backupFailure);
         // Another program's change of a file only viewed here shows at once.
         rereadViewedWindow(*this);
     } catch (const std::exception& e) {
@@ -233,8 +247,7 @@ void WorksheetWindow::updateSummary(int which) {
     rs.Update();
 }
 
-void WorksheetWindow::storeChoice(const QString& chosen, const std::function<void()>& store,
-                                  bool levels) {
+void WorksheetWindow::storeChoice(const QString& chosen, const std::function<void()>& store) {
     db::Recordset& rs = Data1.recordset();
     if (!atRecord(rs)) return;
     const QString typed = typedNotStored();
@@ -248,8 +261,10 @@ void WorksheetWindow::storeChoice(const QString& chosen, const std::function<voi
         platform::MsgBox(failureNotStoring(QString::fromStdString(e.what()), typed));
         discardEdit();
     }
+    // A formula waiting on the row was stored and recalculated with the
+    // choice: the boxes show its new levels, as the grid and chart do.
     FillChart(*this, mFirstBand);
-    if (levels && view_ == Formula) FillLevBoxes(*this);
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::cmbType_Click() {
@@ -260,7 +275,7 @@ void WorksheetWindow::cmbType_Click() {
         cmbSum2->setText(QString::fromStdString(row[3]));
         updateSummary(3);
     };
-    storeChoice("Type chosen (" + cmbType->Text() + ")", store, true);
+    storeChoice("Type chosen (" + cmbType->Text() + ")", store);
 }
 
 void WorksheetWindow::cmbSum1_Click() {
@@ -331,15 +346,22 @@ void WorksheetWindow::recalcStoredLevel() {
 
 void WorksheetWindow::cmbDecimals_Click() {
     recalcWithPendingEdit();
-    grdSpectra->Refresh(); // the band cells show the new number of decimals
+    FillChart(*this, firstBand()); // what the pass stored
+    grdSpectra->Refresh();         // the band cells show the new number of decimals
 }
 
 void WorksheetWindow::txtNotes_Change() {
+    storeNotes();
+}
+
+bool WorksheetWindow::storeNotes() {
     db::Recordset& row = Data2.recordset();
     try {
         if (row.isOpen()) row.Move(0);
+        return true;
     } catch (const std::exception& e) {
         // Never dropped without a word: the notes typed are in the message.
+        if (txtNotes->hasFocus()) refusedWhileTyping();
         platform::MsgBox(QString::fromStdString(e.what()) + ". What was typed was not stored:\n\n" +
                          txtNotes->toPlainText());
         try {
@@ -347,7 +369,15 @@ void WorksheetWindow::txtNotes_Change() {
             row.Move(0); // the notes as stored
         } catch (const std::exception&) {
         }
+        return false;
     }
+}
+
+bool WorksheetWindow::storeBeforeClosing() {
+    // Only notes typed are written: a window that never had its row (its
+    // binding failed) closes as it is.
+    db::Recordset& row = Data2.recordset();
+    return !row.isOpen() || !row.editing() || !atRecord(row) || storeNotes();
 }
 
 void WorksheetWindow::txtNotes_LostFocus() {
@@ -357,6 +387,7 @@ void WorksheetWindow::txtNotes_LostFocus() {
 void WorksheetWindow::txtRecalc_LostFocus() {
     recalcWithPendingEdit();
     FillChart(*this, firstBand());
+    if (view_ == Formula) FillLevBoxes(*this);
 }
 
 void WorksheetWindow::txtFormula_KeyDown(int keyCode, int) {

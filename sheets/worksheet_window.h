@@ -77,6 +77,10 @@ public:
     void cmbDecimals_Click();
     void txtNotes_Change();
     void txtNotes_LostFocus();
+    // Writes the notes typed; false when they could not be stored, which is
+    // said with the notes typed, and the box shows the notes as stored.
+    bool storeNotes();
+    bool storeBeforeClosing() override;
     void txtRecalc_LostFocus();
     void txtFormula_KeyDown(int keyCode, int shift);
     void txtFormula_LostFocus();
@@ -116,8 +120,8 @@ private:
     bool storeRecordWithResults(const std::function<void()>& store, const QString& notStored);
     // A choice in the type or a summary list: `store` writes it, with what
     // waits on the grid row; `chosen` names it where it cannot be stored.
-    void storeChoice(const QString& chosen, const std::function<void()>& store,
-                     bool levels = false);
+    // The chart and the level boxes then show the record as stored.
+    void storeChoice(const QString& chosen, const std::function<void()>& store);
     // The recalculation of a level stored at once under "On Changing
     // Records": a failure says the level's results were not written.
     void recalcStoredLevel();

@@ -88,6 +88,13 @@ void Bandwright::Show() {
 
 void Bandwright::closeEvent(QCloseEvent* event) {
     mdiArea->closeAllSubWindows();
+    // A window that could not store what was typed into it stays, and so
+    // does the program.
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (auto* w = dynamic_cast<SheetWindow*>(sub->widget()); w && !w->closing()) {
+            event->ignore();
+            return;
+        }
     // The closed windows let go of the file before it may be compacted.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MDIForm_Unload();

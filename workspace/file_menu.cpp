@@ -2,7 +2,6 @@
 
 #include "platform/ui.h"
 #include "sheets/globals.h"
-#include "sheets/sheet_display.h"
 #include "workspace/frm_options.h"
 #include "workspace/globals.h"
 #include "workspace/new_worksheet.h"
@@ -44,10 +43,7 @@ void FileMenu::mnuFileNewFile_Click() {
     QString name;
     int bandSystem = 0, firstBand = 0;
     if (NewWS(name, bandSystem, firstBand, gTemplateOK, QString())) return;
-    if (OpenWS2(gFilePath, name, bandSystem, firstBand, true)) return;
-    const int bands = bandSystem == 1 ? 10 : 30;
-    FillChart(bands, firstBand);
-    FillLevBoxes(bands);
+    OpenWS2(gFilePath, name, bandSystem, firstBand, true); // its activation draws it
 }
 
 void FileMenu::mnuFileOpenFile_Click() {

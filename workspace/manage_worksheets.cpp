@@ -179,8 +179,7 @@ void WorksheetsMenu::mnuSaveWorksheetAs_Click() {
     QString name;
     int bandSystem = 0, firstBand = 0;
     if (NewWS(name, bandSystem, firstBand, false, notes, fill)) return;
-    if (OpenWS2(gFilePath, name, bandSystem, firstBand, true)) return;
-    FillChart(bandSystem == 2 ? 30 : 10, firstBand);
+    OpenWS2(gFilePath, name, bandSystem, firstBand, true); // its activation draws it
 }
 
 void WorksheetsMenu::mnuFileRecover_Click() {

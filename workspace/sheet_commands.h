@@ -2,6 +2,7 @@
 // What the worksheet and datasheet management commands share.
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sheet_layout.h"
 #include "platform/db/value.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ QString pasteCellText(const db::Value& v);
 // the record at `position` are Null, by field position. The copy array holds
 // texts: a copy through it writes these Null again, never "" (which a
 // spectrum's Type refuses).
-using NullFields = std::array<bool, 8>;
+using NullFields = std::array<bool, db::kFirstBandField>;
 NullFields nullFieldsAt(const db::Recordset& records, int position);
 // Those of `fields` (as pastedFields() gives them) Null again.
 void restoreNullFields(std::vector<db::Value>& fields, const NullFields& nulls);

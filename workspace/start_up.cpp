@@ -4,7 +4,6 @@
 #include "platform/ui.h"
 #include "sheets/globals.h"
 #include "sheets/menu_state.h"
-#include "sheets/sheet_display.h"
 #include "workspace/app_settings.h"
 #include "workspace/bandwright_window.h"
 #include "workspace/frm_start_dialogs.h"
@@ -93,8 +92,7 @@ void runStartDialog() {
         QString name;
         int bandSystem = 0, firstBand = 0;
         if (NewWS(name, bandSystem, firstBand, gTemplateOK, QString())) return;
-        if (OpenWS2(gFilePath, name, bandSystem, firstBand, true)) return;
-        FillChart(bandSystem == 1 ? 10 : 30, firstBand);
+        OpenWS2(gFilePath, name, bandSystem, firstBand, true); // its activation draws it
     } else {
         OpenFile(chosen);
     }

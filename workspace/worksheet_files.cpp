@@ -150,7 +150,8 @@ void setMainCaption(const QString& path) {
                                                          : QStringLiteral("Bandwright: ") + path);
 }
 
-void closeOldFileWindows() {
+bool closeOldFileWindows() {
+    bool closed = true;
     const std::vector<QWidget*> forms = platform::gui::loadedForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         const auto kind = platform::gui::formKind(*it);
@@ -158,8 +159,9 @@ void closeOldFileWindows() {
             continue;
         // Its close handling works on the active sheet.
         if (auto* sheet = dynamic_cast<db::SheetForm*>(*it)) gActiveSheet = sheet;
-        platform::gui::frameOf(*it)->close();
+        closed = platform::gui::frameOf(*it)->close() && closed;
     }
+    return closed;
 }
 
 bool NewWSFile() {
@@ -174,9 +176,12 @@ bool NewWSFile() {
         return true;
     }
     db::holdFile(path.toStdString());
+    if (!closeOldFileWindows()) {
+        db::releaseFile(path.toStdString());
+        return true;
+    }
     gFilePath = path;
     setMainCaption(path);
-    closeOldFileWindows();
     db::releaseAllFiles(path.toStdString(), true);
     updatePrevFilesReported(path, PrevFilesUpdate::Created);
     SetMenus(kMenuFileOpen);
@@ -202,7 +207,16 @@ bool OpenFile(const QString& path) {
             notes.name = "Notes";
             notes.type = db::FieldType::Memo;
             notes.allowZeroLength = true;
-            database->appendField(db::kSheetsList, notes);
+            try {
+                database->appendField(db::kSheetsList, notes);
+            } catch (const std::exception& e) {
+                // Nothing was changed by the user: say what was being stored.
+                throw db::Error(failureNotStoring(QString::fromStdString(e.what()),
+                                                  " The file was being given the Notes of its "
+                                                  "worksheets, which a file of its older layout "
+                                                  "lacks; it was not opened.")
+                                    .toStdString());
+            }
         }
         rows = database->scalar("SELECT count(*) FROM " + db::quoteIdent(db::kSheetsList)).toLong();
     } catch (const std::exception& e) {
@@ -216,7 +230,10 @@ bool OpenFile(const QString& path) {
     if (db::heldAs(path.toStdString()) == db::FileHold::Writing)
         db::clearStaleWorkFiles(path.toStdString());
 
-    closeOldFileWindows();
+    if (!closeOldFileWindows()) {
+        if (taken) db::releaseFile(path.toStdString());
+        return true;
+    }
     db::releaseAllFiles(path.toStdString(), true);
     gFilePath = path;
     setMainCaption(path);

@@ -22,8 +22,9 @@ QString replaceRefused(const QString& path);
 void setMainCaption(const QString& path);
 
 // Closes the worksheet, graph and print windows, last loaded first; the
-// datasheet windows (of the datasheets file) stay.
-void closeOldFileWindows();
+// datasheet windows (of the datasheets file) stay. False when a worksheet
+// window stayed open, for what was typed into it could not be stored.
+bool closeOldFileWindows();
 
 // Asks for a new file's name and creates it with an empty "Sheets List",
 // making it the open file. Returns true when cancelled or failed (shown;

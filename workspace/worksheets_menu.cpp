@@ -6,7 +6,6 @@
 #include "sheets/globals.h"
 #include "sheets/menu_state.h"
 #include "sheets/open_close.h"
-#include "sheets/sheet_display.h"
 #include "sheets/view_hold.h"
 #include "sheets/worksheet_window.h"
 #include "workspace/globals.h"
@@ -110,8 +109,7 @@ void WorksheetsMenu::mnuFileNewWorksheet_Click() {
     QString name;
     int bandSystem = 0, firstBand = 0;
     if (NewWS(name, bandSystem, firstBand, gTemplateOK, QString())) return;
-    if (OpenWS2(gFilePath, name, bandSystem, firstBand, true)) return;
-    FillChart(bandSystem == 1 ? 10 : 30, firstBand);
+    OpenWS2(gFilePath, name, bandSystem, firstBand, true); // its activation draws it
 }
 
 void WorksheetsMenu::mnuFileOpenWorksheet_Click() {

@@ -249,7 +249,7 @@ void Database::Transaction::commit() {
         // went with a transaction the engine rolled back (a full disk), and
         // what it held is lost with it.
         if (sqlite3_exec(db_.handle(), "RELEASE bw_tx", nullptr, nullptr, nullptr) != SQLITE_OK)
-            db_.fail(kUndone);
+            throw Error(kUndone);
         return;
     }
     // The engine may already have rolled the whole transaction back (a full

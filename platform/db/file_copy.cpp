@@ -35,6 +35,16 @@ Error cannotWrite(const std::string& why) {
     return Error("The database operation failed (" + why + ")");
 }
 
+// The copy could not be written: a full disk said as such, else the system's
+// words.
+Error writeFailure(const std::string& dest, int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return Error("The disk has no room for the copy \"" + dest +
+                     "\": nothing was saved under that name. Make room on the disk and save "
+                     "again");
+    return Error("Cannot write \"" + dest + "\" (" + std::strerror(error) + ")");
+}
+
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -96,7 +106,7 @@ void writeAll(int fd, const char* data, std::size_t n, off_t at, const std::stri
         const ssize_t put = ::pwrite(fd, data, n, at);
         if (put < 0) {
             if (errno == EINTR) continue;
-            throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+            throw writeFailure(dest, errno);
         }
         data += put;
         n -= static_cast<std::size_t>(put);
@@ -192,7 +202,7 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
                 break; // read and written below
             if (n == 0) throw cannotWrite("the file ended before its last page");
             if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
-                throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+                throw writeFailure(dest, errno);
             throw cannotWrite(std::strerror(errno));
         }
     }
@@ -334,8 +344,7 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     }
     copyBytes(*open, work, dest, progress);
     opened.reset();
-    if (::fdatasync(work.fd()) != 0)
-        throw Error("Cannot write \"" + dest + "\" (" + std::strerror(errno) + ")");
+    if (::fdatasync(work.fd()) != 0) throw writeFailure(dest, errno);
     // What the engine reads of the copy: a file of ours whose tables it finds.
     Database::open(work.path())->scalar("SELECT count(*) FROM sqlite_schema");
     // Held before it has the name: no other program takes it meanwhile.

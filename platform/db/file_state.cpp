@@ -85,6 +85,12 @@ std::string unfinishedMessage(const std::string& path) {
            "is next opened where it can be written. Try again then.";
 }
 
+std::string diskFullMessage(const std::string& path) {
+    return "The disk holding the file \"" + path +
+           "\" is full, which kept the change from being written to it. Try again when there "
+           "is room on the disk";
+}
+
 std::optional<std::string> readOnlyReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;

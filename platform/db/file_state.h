@@ -21,5 +21,7 @@ std::string inUseMessage(const std::string& path, InUse what);
 // A program killed in the middle of a change left its journal beside the
 // file, and it cannot be played back here (the file can only be read).
 std::string unfinishedMessage(const std::string& path);
+// The disk holding the file has no room for what was to be written.
+std::string diskFullMessage(const std::string& path);
 
 } // namespace db

@@ -105,6 +105,7 @@ bool Statement::step() {
                                                   ? InUse::Read
                                                   : InUse::Write),
                     notWritable);
+    if ((ext & 0xff) == SQLITE_FULL) throw Error(diskFullMessage(db_->path()));
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         db_->fail("The change would give two records the same value in a unique index");
     if (ext == SQLITE_CONSTRAINT_CHECK)

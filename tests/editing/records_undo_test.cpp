@@ -538,7 +538,7 @@ TEST_F(RecordsUndo, ACommandFailingPartWayLeavesTheFileAsItWas) {
     script_->answerMsgBox(platform::vbOK);
     choose("mnuEditUndo");
     ASSERT_FALSE(script_->prompts().empty());
-    EXPECT_EQ(script_->prompts().back(), "Error in undo");
+    EXPECT_TRUE(script_->prompts().back().startsWith("Error in undo\n\n"));
     EXPECT_EQ(rows("Sheet"), after);
     EXPECT_EQ(rows("~Backup"), backup);
     EXPECT_FALSE(file_->database()->findTable("~Tmp"));

@@ -295,8 +295,8 @@ TEST_F(DatasheetWindowTest, ThirdOctaveLevelEditsTakeTheirBackupToo) {
         script.answerMsgBox(platform::vbOK);
         type(w->Lev(29), "62");
         ASSERT_EQ(script.prompts().size(), 1u);
-        EXPECT_EQ(script.prompts()[0],
-                  keptWithoutUndo("The database operation failed (database or disk is full)"));
+        EXPECT_EQ(script.prompts()[0], keptWithoutUndo(QString::fromStdString(
+                                           db::diskFullMessage(rs.database()->path()))));
         EXPECT_TRUE(script.prompts()[0].startsWith("The change is kept, but Undo is not"));
     }
     EXPECT_DOUBLE_EQ(field(kWalls, 1, "L29").toDouble(), 62);

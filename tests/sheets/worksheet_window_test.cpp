@@ -158,8 +158,8 @@ TEST_F(WorksheetWindowTest, TypingALevelStoresRecalculatesRatesAndRedraws) {
         script.answerMsgBox(platform::vbOK);
         type(w->Lev(7), "56");
         ASSERT_EQ(script.prompts().size(), 1u);
-        EXPECT_EQ(script.prompts()[0],
-                  keptWithoutUndo("The database operation failed (database or disk is full)"));
+        EXPECT_EQ(script.prompts()[0], keptWithoutUndo(QString::fromStdString(
+                                           db::diskFullMessage(rs.database()->path()))));
     }
     EXPECT_DOUBLE_EQ(band(1, 7), 56);
     EXPECT_DOUBLE_EQ(band(2, 7), 59);
@@ -916,6 +916,64 @@ TEST_F(WorksheetWindowTest, AFormulaWaitingOnItsRowGoesWithItsResultsFromEverySt
     EXPECT_DOUBLE_EQ(band(2, 1), 85);
 }
 
+// A summary list stores the formula waiting on its row with its results:
+// the level boxes show them, and a Tab through them writes nothing.
+TEST_F(WorksheetWindowTest, ASummaryChoiceShowsTheLevelsOfTheFormulaItStored) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 50)), spectrum({}, "s1 + 5")});
+    WorksheetWindow* f = open(1, 1);
+    f->optRecalRecord->click();
+    for (platform::gui::ComboBox* list : {f->cmbSum1, f->cmbSum2}) {
+        const bool first = list == f->cmbSum1;
+        typeIntoCell(f->grdSpectra, 1, 2, first ? "s1 + 20" : "s1 + 30", false);
+        list->setFocus();
+        list->setCurrentIndex(list->findText("dBC"));
+        emit list->activated(list->currentIndex());
+        EXPECT_EQ(f->Lev(1)->text(), first ? "70.0" : "80.0");
+        const long long version = file_->database()->dataVersion(); // the sheet and undo copy
+        QTest::mouseClick(f->Lev(1), Qt::LeftButton);
+        for (int j = 1; j <= 10; ++j)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        moveTo(f->grdSpectra, 0, 2);
+        EXPECT_EQ(file_->database()->dataVersion(), version);
+    }
+}
+
+// Notes still in their box when another program holds the file, or it was
+// deleted: closing the window, File > Exit and File > Open File each say why
+// and what was not stored, and the window stays.
+TEST_F(WorksheetWindowTest, NotesThatCannotBeStoredKeepTheirWindowOpen) {
+    file_->addSheet(kSheet, 1, 14, {spectrum({})}, "kept");
+    const std::string other = pathOf("other.bwdb"), away = path_ + "~";
+    WorksheetFile(other).addSheet("B", 1, 14, {spectrum({})});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    for (const char* hold : {"BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM sqlite_schema", ""})
+        for (const char* item : {"keyCloseWindow", "mnuFileExit", "mnuFileOpenFile"}) {
+            SCOPED_TRACE(std::string(hold) + item);
+            WorksheetWindow* w = open(1, 1);
+            sqlite3_busy_timeout(w->Data2.recordset().database()->handle(), 50);
+            w->txtNotes->setFocus();
+            w->txtNotes->moveCursor(QTextCursor::End);
+            QTest::keyClicks(w->txtNotes, " TYPED");
+            *hold ? sqlite3_exec(holder, hold, nullptr, nullptr, nullptr)
+                  : std::rename(path_.c_str(), away.c_str());
+            if (item == std::string("mnuFileOpenFile"))
+                script_->answerOpenFile(QString::fromStdString(other));
+            script_->answerMsgBox(platform::vbOK);
+            main_->findChild<QAction*>(item)->trigger();
+            *hold ? sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr)
+                  : std::rename(away.c_str(), path_.c_str());
+            EXPECT_TRUE(w->isVisible());
+            const QString said = script_->prompts().back();
+            EXPECT_TRUE(said.startsWith(QString::fromStdString("The file \"" + path_)))
+                << said.toStdString();
+            EXPECT_TRUE(said.endsWith("What was typed was not stored:\n\nkept TYPED"));
+            main_->mdiArea->closeAllSubWindows();
+        }
+    EXPECT_EQ(file_->database()->scalar("SELECT Notes FROM \"Sheets List\"").toText(), "kept");
+    sqlite3_close(holder);
+}
+
 // Another program reading the file refuses the commits of a level box, of a
 // grid cell at the row change, and the backup of a cell and of Edit > Insert:
 // each says what was not stored and leaves the file and the window as they
@@ -959,8 +1017,7 @@ TEST_F(WorksheetWindowTest, ACommitRefusedByAReaderLosesNothingAfterIt) {
                                            "was not stored:\n\nDescription: site");
     EXPECT_EQ(script.prompts()[1], inUse + " What was typed was not stored:\n\nL2: 77");
     EXPECT_EQ(script.prompts()[2], inUse + " What was typed was not stored:\n\nL3: 66");
-    EXPECT_TRUE(script.prompts()[3].endsWith(inUse.chopped(1)))
-        << script.prompts()[3].toStdString();
+    EXPECT_EQ(script.prompts()[3], inUse + " The command was not done: nothing was changed.");
     read(false);
     sqlite3_close(reader);
     typeIntoCell(w->grdSpectra, 0, 6, "47", false);
@@ -990,10 +1047,10 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     EXPECT_TRUE(gBackupCaption.isEmpty());
     EXPECT_FALSE(menuItem("mnuEditUndo")->isEnabled());
 
-    // Every try to type gets the reason; nothing changes.
+    // Every try to type gets the reason, once; nothing changes.
     const QString message =
         QString::fromStdString("The file \"" + path_ + "\" is read-only; it cannot be changed");
-    script.answerMsgBox(platform::vbOK).answerMsgBox(platform::vbOK);
+    script.answerMsgBox(platform::vbOK);
     type(w->Lev(1), "55");
     script.answerMsgBox(platform::vbOK);
     w->txtNotes->setFocus();
@@ -1001,7 +1058,7 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     // So does a command that would change the sheet.
     script.answerMsgBox(platform::vbOK);
     menuItem("mnuEditNew")->trigger();
-    EXPECT_EQ(script.prompts(), std::vector<QString>(4, message));
+    EXPECT_EQ(script.prompts(), std::vector<QString>(3, message));
     EXPECT_EQ(w->Lev(1)->text(), "40.0");
     main_->mdiArea->closeAllSubWindows();
     QApplication::processEvents();
@@ -1011,7 +1068,7 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
     s->grdSpectra->view()->setFocus();
     script.answerMsgBox(platform::vbOK);
     QTest::keyClick(s->grdSpectra->view(), Qt::Key_7);
-    EXPECT_EQ(script.prompts().size(), 5u);
+    EXPECT_EQ(script.prompts().size(), 4u);
     EXPECT_EQ(script.prompts().back(), message);
     main_->mdiArea->closeAllSubWindows();
     QApplication::processEvents();
@@ -1040,8 +1097,8 @@ TEST_F(WorksheetWindowTest, AReadOnlyFileOpensForViewingAndSaysSoAtEveryEdit) {
         QString::fromStdString("The file \"" + path_ +
                                "\" is read-only (its folder cannot be written to); it cannot be "
                                "changed. What was typed was not stored:\n\nL2: ");
-    EXPECT_EQ(script.prompts(), (std::vector<QString>{message, message, message, message, message,
-                                                      why + "77", why + "78"}));
+    EXPECT_EQ(script.prompts(),
+              (std::vector<QString>{message, message, message, message, why + "77", why + "78"}));
 }
 
 TEST_F(WorksheetWindowTest, AnEmptySheetOffersNothingToTypeInto) {
@@ -1218,3 +1275,52 @@ TEST_F(WorksheetWindowTest, TheSpectrumNumberCannotBeRetyped) {
 }
 
 } // namespace
+
+// Each refusal says why in the program's words, once per edit: a window
+// opened while another program writes the file; Undo under a hold, in a
+// deleted file and on a full disk; Insert and keys typed under a hold.
+TEST_F(WorksheetWindowTest, EveryRefusalSaysWhyOncePerEdit) {
+    file_->addSheet(kSheet, 1, 14, {spectrum(std::vector<double>(10, 40)), spectrum({}, "s1 + 3")});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    const auto exec = [holder](const char* sql) {
+        return sqlite3_exec(holder, sql, nullptr, nullptr, nullptr);
+    };
+    const std::string away = path_ + "~";
+    script_->answerAllMsgBoxes(platform::vbOK);
+    exec("BEGIN IMMEDIATE");
+    WorksheetWindow* w = open(1, 2);
+    exec("COMMIT");
+    typeIntoCell(w->grdSpectra, 0, 4, "45"); // for Undo to take back
+    moveTo(w->grdSpectra, 1, 4);
+    for (const char* hold : {"BEGIN EXCLUSIVE", "", "full"}) {
+        std::optional<testing_support::FullDisk> full;
+        hold == std::string("full") ? (full.emplace(), 0)
+        : *hold                     ? exec(hold)
+                                    : std::rename(path_.c_str(), away.c_str());
+        menuItem("mnuEditUndo")->trigger();
+        *hold ? exec("COMMIT") : std::rename(away.c_str(), path_.c_str());
+    }
+    sqlite3_busy_timeout(w->Data1.recordset().database()->handle(), 50);
+    exec("BEGIN EXCLUSIVE");
+    menuItem("mnuEditInsert")->trigger();
+    w->txtDescription->setFocus();
+    QTest::keyClicks(w->txtDescription, "66");
+    exec("COMMIT");
+    const QString inUse = QString::fromStdString("The file \"" + path_ + "\" is in use"),
+                  undo = "Error in undo\n\n";
+    const std::vector<QString>& said = script_->prompts();
+    ASSERT_EQ(said.size(), 6u);
+    EXPECT_TRUE(said[0].endsWith(". The results computed as the worksheet opened were not stored: "
+                                 "the spectra computed by formulas keep their stored values until "
+                                 "a recalculation succeeds."));
+    EXPECT_TRUE(said[1].startsWith(undo + inUse));
+    EXPECT_TRUE(said[2].startsWith(
+        undo + QString::fromStdString("The file \"" + path_ + "\" is no longer there")));
+    EXPECT_TRUE(said[3].startsWith(undo + "The disk holding the file"));
+    EXPECT_TRUE(said[4].startsWith(inUse));
+    EXPECT_TRUE(said[4].endsWith(". The command was not done: nothing was changed."));
+    EXPECT_TRUE(said[5].startsWith(inUse));
+    EXPECT_DOUBLE_EQ(band(1, 1), 45);
+    sqlite3_close(holder);
+}
