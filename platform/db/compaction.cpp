@@ -32,22 +32,6 @@ bool holds(const std::filesystem::path& name, const struct stat& file) {
     return ::lstat(name.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
 }
 
-// Moves `from` beside `file` under a name no file has and no clean-up
-// removes ("<file>.kept-..."), and gives that name; empty with errno set
-// where it cannot.
-std::filesystem::path moveAside(const std::filesystem::path& from,
-                                const std::filesystem::path& file) {
-    const std::string base = file.string() + ".kept-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(::time(nullptr));
-    for (int n = 1; n <= 100; ++n) {
-        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return to;
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
 bool unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
@@ -135,11 +119,11 @@ void takeName(WorkFile& work, const std::filesystem::path& target, const std::st
                          "under that name was neither compacted nor changed");
     if (!exchangeNames(copyAt, target)) {
         const std::string why = std::strerror(errno);
-        const fs::path kept = moveAside(copyAt, target);
+        const std::string kept = keepAside(copyAt, target);
         throw Error("The file \"" + path +
                     "\" was replaced by another file while it was compacted here, and that file "
                     "could not be given its name back (" +
-                    why + "): it is now \"" + (kept.empty() ? copyAt : kept).string() + "\"");
+                    why + "): it is now \"" + (kept.empty() ? copyAt.string() : kept) + "\"");
     }
     // What the name held when the file got it back is the copy, or a file
     // put there meanwhile: only the copy goes.
@@ -147,12 +131,12 @@ void takeName(WorkFile& work, const std::filesystem::path& target, const std::st
         ::unlink(copyAt.c_str());
         throw replaced;
     }
-    const fs::path kept = moveAside(copyAt, target);
+    const std::string kept = keepAside(copyAt, target);
     throw Error("The file \"" + path +
                 "\" was replaced by another file while it was compacted here, and by one more "
                 "while that file was given its name back: the first one has the name, the last "
                 "one is now \"" +
-                (kept.empty() ? copyAt : kept).string() + "\"");
+                (kept.empty() ? copyAt.string() : kept) + "\"");
 }
 
 } // namespace

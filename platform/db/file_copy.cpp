@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -60,10 +61,13 @@ std::optional<FileId> fileAt(const std::string& path) {
 // What the engine waits for another program's lock (as Database sets it).
 constexpr int kBusyMs = 2000;
 
-int watchForGap(void*, int tries) {
-    constexpr int kPauseUs = 100;
-    if (tries * kPauseUs >= kBusyMs * 1000) return 0;
-    ::usleep(kPauseUs);
+// A program that commits without pause lets go of the file only for
+// moments: they are watched for closely (the engine's own wait looks less
+// and less often), for as long as the engine would wait.
+int watchForGap(void* since, int) {
+    const auto start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kBusyMs)) return 0;
+    ::usleep(100);
     return 1;
 }
 
@@ -74,21 +78,23 @@ public:
     explicit ReadLock(Database& source) : db_(source.handle()) {
         if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw cannotWrite(sqlite3_errmsg(db_));
-        open_ = true;
-        // A read takes the lock. A program that commits without pause lets
-        // go of the file only for moments: they are watched for closely
-        // (the engine's own wait looks less and less often), for as long as
-        // the engine would wait.
-        sqlite3_busy_handler(db_, watchForGap, nullptr);
+        // A read takes the lock.
+        auto since = std::chrono::steady_clock::now();
+        sqlite3_busy_handler(db_, watchForGap, &since);
         const int rc =
             sqlite3_exec(db_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        const int why = sqlite3_extended_errcode(db_);
+        const std::string text = sqlite3_errmsg(db_);
         sqlite3_busy_timeout(db_, kBusyMs);
-        if (rc != SQLITE_OK) {
-            const int rc = sqlite3_extended_errcode(db_);
-            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-                throw Error(inUseMessage(source.path(), InUse::Read));
-            throw cannotWrite(sqlite3_errmsg(db_));
+        if (rc == SQLITE_OK) {
+            open_ = true;
+            return;
         }
+        // The connection leaves the transaction it began, whatever the read did.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((why & 0xff) == SQLITE_BUSY || (why & 0xff) == SQLITE_LOCKED)
+            throw Error(inUseMessage(source.path(), InUse::Read));
+        throw cannotWrite(text);
     }
     ~ReadLock() {
         if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -112,29 +118,6 @@ void writeAll(int fd, const char* data, std::size_t n, off_t at, const std::stri
         n -= static_cast<std::size_t>(put);
         at += put;
     }
-}
-
-// A descriptor this process already has open for reading the file with this
-// identity (the engine's own, or a hold's), or -1. It is never closed here:
-// closing a descriptor of the file would drop the engine's locks on it.
-int descriptorOf(std::pair<unsigned long long, unsigned long long> file) {
-    if (file.second == 0) return -1;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != file.first ||
-            st.st_ino != file.second)
-            continue;
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) != O_WRONLY) return fd;
-    }
-    return -1;
 }
 
 // A file another tool switched to write-ahead logging keeps committed pages
@@ -162,6 +145,12 @@ void backupInto(Database& source, const std::string& work) {
 // (a descriptor of our own, once closed, would drop the engine's locks).
 void copyBytes(Database& source, WorkFile& work, const std::string& dest,
                const CopyProgress& progress) {
+    // A descriptor of the file this process has, read in the kernel where it can.
+    const auto [device, inode] = source.fileIdentity();
+    const int fd = descriptorOf(device, inode);
+    // Read ahead before the lock is taken, so that a file not read lately
+    // does not keep a writer waiting for the disk.
+    if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
     std::optional<ReadLock> lock(source);
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
@@ -187,7 +176,7 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
         if (progress) progress(static_cast<double>(at) / static_cast<double>(total));
     };
     // In the kernel, as a plain copy of the file does, where it can.
-    if (const int fd = descriptorOf(source.fileIdentity()); fd >= 0) {
+    if (fd >= 0) {
         while (at < total) {
             loff_t in = at, out = at;
             const ssize_t n = ::copy_file_range(
@@ -218,8 +207,12 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
 
 // Why the name cannot be replaced now: a file there another program has
 // open, or (`found` empty) one put there since the copy began.
-std::optional<std::string> takenName(const std::string& dest, const std::optional<FileId>& found) {
-    const auto now = fileAt(dest);
+// Why the name cannot be replaced now: a file there another program has
+// open, or (`found` empty) one put there since the copy began. `target` is
+// the name with its links followed; `dest` is the name as the user gave it.
+std::optional<std::string> takenName(const std::string& target, const std::string& dest,
+                                     const std::optional<FileId>& found) {
+    const auto now = fileAt(target);
     if (!now)
         return found ? std::optional<std::string>("\"" + dest +
                                                   "\" was removed by another program while "
@@ -227,7 +220,7 @@ std::optional<std::string> takenName(const std::string& dest, const std::optiona
                                                   "make the copy.")
                      : std::nullopt;
     if (!found || !(*now == *found)) {
-        if (fileUse(dest) == FileUse::Elsewhere)
+        if (fileUse(target) == FileUse::Elsewhere)
             return "\"" + dest +
                    "\" is being written by another Bandwright, which saved a copy under this "
                    "name while this one did. Choose another name for the copy.";
@@ -235,30 +228,73 @@ std::optional<std::string> takenName(const std::string& dest, const std::optiona
                "\" was written by another program while the copy was made, and was left as it "
                "is. Save again to replace it.";
     }
-    if (const auto why = replaceRefusal(dest)) return why;
-    if (engineLocked(dest))
+    if (const auto why = replaceRefusal(target)) return why;
+    if (engineLocked(target))
         return "\"" + dest + "\" is in use by another program; it cannot be replaced now";
     return std::nullopt;
+}
+
+Error takenError(const std::string& target, const std::string& dest) {
+    return Error(
+        takenName(target, dest, std::nullopt)
+            .value_or("\"" + dest + "\" was written by another program while the copy was made"));
 }
 
 bool unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// The engine's write lock on a database under the name being replaced,
+// from the last look at it until the copy has its name: no other program
+// begins a change of it (and a journal beside it) meanwhile, and one that
+// tries later is refused, the file having moved. Nothing for a file that is
+// not a database.
+class ReplacedLock {
+public:
+    ReplacedLock(const std::string& target, const std::string& dest) {
+        if (sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(db_, 200);
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+        const int why = sqlite3_extended_errcode(db_) & 0xff;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        if (why == SQLITE_BUSY || why == SQLITE_LOCKED)
+            throw Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
+    }
+    ~ReplacedLock() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    ReplacedLock(const ReplacedLock&) = delete;
+    ReplacedLock& operator=(const ReplacedLock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 // Gives the copy its name: in place of `found` (the file the name held when
 // the copy began), or where the name holds nothing. The engine's files
 // beside the name belong to the file replaced (or to one deleted): they are
 // moved to the work name's side first, so the copy never gets a journal that
 // is not its own, and go with the file replaced.
-void placeCopy(WorkFile& work, const std::string& dest, const std::optional<FileId>& found) {
-    if (const auto why = takenName(dest, found)) throw Error(*why);
+void placeCopy(WorkFile& work, const std::string& target, const std::string& dest,
+               const std::optional<FileId>& found) {
+    if (const auto why = takenName(target, dest, found)) throw Error(*why);
+    std::optional<ReplacedLock> lock;
+    if (found) lock.emplace(target, dest);
     std::vector<std::pair<std::string, std::string>> moved;
     const auto putBack = [&] {
         for (const auto& [from, to] : moved)
             ::rename(to.c_str(), from.c_str());
     };
     for (const char* suffix : kEngineSuffixes) {
-        const std::string beside = dest + suffix, aside = work.path() + suffix;
+        const std::string beside = target + suffix, aside = work.path() + suffix;
         if (!fileAt(beside)) continue;
         if (::rename(beside.c_str(), aside.c_str()) != 0) {
             const std::string why = std::strerror(errno);
@@ -274,46 +310,44 @@ void placeCopy(WorkFile& work, const std::string& dest, const std::optional<File
     };
     const char* from = work.path().c_str();
     if (found) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
             // What the copy took the name from: only the file found is replaced.
             if (!(fileAt(work.path()) == found)) {
-                ::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_EXCHANGE);
+                if (::renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+                    // The other file is kept, under a name no clean-up removes.
+                    const std::string why = std::strerror(errno);
+                    work.keep();
+                    const std::string kept = keepAside(work.path(), target);
+                    throw Error("\"" + dest +
+                                "\" was written by another program as the copy took its name, "
+                                "and that file could not be given its name back (" +
+                                why + "): it is now \"" + (kept.empty() ? work.path() : kept) +
+                                "\"");
+                }
                 putBack();
-                throw Error(
-                    takenName(dest, std::nullopt)
-                        .value_or("\"" + dest +
-                                  "\" was written by another program while the copy was made"));
+                throw takenError(target, dest);
             }
             ::unlink(from);
-        } else if (!unsupported(errno) || ::rename(from, dest.c_str()) != 0) {
+        } else if (!unsupported(errno) || ::rename(from, target.c_str()) != 0) {
             fail(errno);
         }
-    } else if (::renameat2(AT_FDCWD, from, AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0) {
+    } else if (::renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         // Where the system cannot rename without replacing, a link fails as
         // well when the name holds a file.
-        if (unsupported(error) && ::link(from, dest.c_str()) == 0) {
+        if (unsupported(error) && ::link(from, target.c_str()) == 0) {
             ::unlink(from);
         } else {
             putBack();
             if (error == EEXIST || (unsupported(error) && errno == EEXIST))
-                throw Error(
-                    takenName(dest, std::nullopt)
-                        .value_or("\"" + dest +
-                                  "\" was written by another program while the copy was made"));
+                throw takenError(target, dest);
             fail(unsupported(error) ? errno : error);
         }
     }
     work.keep();
     for (const auto& [from, aside] : moved)
         ::unlink(aside.c_str());
-    syncFolderOf(dest);
-    // The name holds the file written here, and no other.
-    struct stat mine {};
-    if (::fstat(work.fd(), &mine) != 0 || !(fileAt(dest) == FileId{mine.st_dev, mine.st_ino}))
-        throw Error("\"" + dest +
-                    "\" was replaced by another program as soon as the copy had the name. Save "
-                    "again to make the copy.");
+    syncFolderOf(target);
 }
 
 void copyTo(const std::string& source, Database* open, const std::string& dest, bool hold,
@@ -321,16 +355,17 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     if (const auto why = copyNameRefusal(dest)) throw Error(*why);
     std::error_code ec;
     const fs::path from = fs::weakly_canonical(source, ec);
-    const fs::path to = fs::weakly_canonical(dest, ec);
-    if (!ec && from == to) throw Error("A file cannot be copied onto itself");
-    if (const auto why = replaceRefusal(dest)) throw Error(*why);
+    // Through a link the file it leads to is replaced; the link stays.
+    const std::string target = fs::weakly_canonical(dest, ec).string();
+    if (!ec && from == target) throw Error("A file cannot be copied onto itself");
+    if (const auto why = replaceRefusal(target)) throw Error(*why);
     // The file replaced is the one there now, and only that one.
-    const auto found = fileAt(dest);
-    if (found && engineLocked(dest))
+    const auto found = fileAt(target);
+    if (found && engineLocked(target))
         throw Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
-    clearStaleWorkFiles(dest);
+    clearStaleWorkFiles(target);
 
-    WorkFile work(to.string(), kSavingSuffix);
+    WorkFile work(target, kSavingSuffix);
     std::shared_ptr<Database> opened;
     if (!open) {
         try {
@@ -350,7 +385,7 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     // Held before it has the name: no other program takes it meanwhile.
     std::optional<CopyHold> held;
     if (hold) held.emplace(work.path(), dest);
-    placeCopy(work, dest, found);
+    placeCopy(work, target, dest, found);
     if (held) held->keep();
 }
 

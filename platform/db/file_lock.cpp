@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -121,6 +123,32 @@ bool inTheWay(int error) {
 int othersHold(int fd) {
     return testLock(fd, F_WRLCK, kWriterByte, 2);
 }
+
+// A descriptor for looking at the locks on the file `key` names: one this
+// process already has open on it where there is one, else a new one,
+// closed at the end. Closing a descriptor of a file drops every lock the
+// engine holds on it in this process, a write lock included: a descriptor
+// the engine may have is never opened and closed beside it.
+class LookingAt {
+public:
+    explicit LookingAt(const std::string& key) {
+        struct stat st {};
+        if (::stat(key.c_str(), &st) == 0) fd_ = descriptorOf(st.st_dev, st.st_ino);
+        if (fd_ >= 0) return;
+        fd_ = ::open(key.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        own_ = fd_ >= 0;
+    }
+    ~LookingAt() {
+        if (own_) ::close(fd_);
+    }
+    LookingAt(const LookingAt&) = delete;
+    LookingAt& operator=(const LookingAt&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool own_ = false;
+};
 
 // The held lock of the file named by `path`, under this name or another
 // name of the same file.
@@ -294,13 +322,12 @@ bool atName(const HeldLock& lock, const std::string& path) {
 // Whether other programs have the file `key` names, which this program
 // does not hold: None, Elsewhere, or Unknown with the system's text.
 FileUse othersUse(const std::string& key, std::string* detail) {
-    const int fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const LookingAt file(key);
+    if (file.fd() < 0) {
         if (detail) *detail = std::strerror(errno);
         return FileUse::Unknown;
     }
-    const int e = othersHold(fd);
-    ::close(fd);
+    const int e = othersHold(file.fd());
     if (e == 0) return FileUse::None;
     if (inTheWay(e)) return FileUse::Elsewhere;
     if (detail) *detail = std::strerror(e);
@@ -403,7 +430,15 @@ WorkFile::WorkFile(const std::string& name, const char* suffix) {
         }
         // Owned from now on; one a clean-up removed before it was marked is
         // given up for a new one.
-        if (setLock(fd_, F_WRLCK, kWorkByte, 1) != 0 || !atName()) {
+        if (setLock(fd_, F_WRLCK, kWorkByte, 1) != 0) {
+            const int error = errno;
+            ::unlink(path_.c_str());
+            ::close(fd_);
+            fd_ = -1;
+            errno = error;
+            break;
+        }
+        if (!atName()) { // removed by a clean-up before it was marked
             ::close(fd_);
             fd_ = -1;
         }
@@ -438,7 +473,11 @@ void clearStaleWorkFiles(const std::string& path) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(key.parent_path(), ec)) {
         std::string name = entry.path().filename().string();
-        if (name.size() > 8 && name.ends_with("-journal")) name.resize(name.size() - 8);
+        for (const std::string_view beside : {"-journal", "-wal", "-shm"})
+            if (name.size() > beside.size() && name.ends_with(beside)) {
+                name.resize(name.size() - beside.size());
+                break;
+            }
         if (!name.starts_with(stem)) continue;
         const std::string_view rest = std::string_view(name).substr(stem.size());
         pid_t owner = 0;
@@ -471,14 +510,41 @@ void clearStaleWorkFiles(const std::string& path) {
 }
 
 bool engineLocked(const std::string& path) {
-    const int fd = ::open(keyOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
+    const LookingAt file(keyOf(path));
+    if (file.fd() < 0) return false;
     // The engine's lock bytes: its pending and reserved bytes and the range
     // of its shared locks, from 1 GiB on.
     constexpr off_t kPendingByte = 0x4000'0000;
-    const int e = testLock(fd, F_WRLCK, kPendingByte, 2 + 510);
-    ::close(fd);
-    return e != 0;
+    return testLock(file.fd(), F_WRLCK, kPendingByte, 2 + 510) != 0;
+}
+
+int descriptorOf(unsigned long long device, unsigned long long inode) {
+    if (inode == 0) return -1;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        const int fd = std::stoi(name);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device ||
+            st.st_ino != inode)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) != O_WRONLY) return fd;
+    }
+    return -1;
+}
+
+std::string keepAside(const std::string& from, const std::string& file) {
+    const std::string base =
+        file + ".kept-" + std::to_string(::getpid()) + "-" + std::to_string(::time(nullptr));
+    for (int n = 1; n <= 100; ++n) {
+        const std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
 
 unsigned newFileMode() {

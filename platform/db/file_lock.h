@@ -145,6 +145,17 @@ void clearStaleWorkFiles(const std::string& path);
 // lock of the engine on the file at `path`: it is reading or writing it now.
 bool engineLocked(const std::string& path);
 
+// A descriptor this process already has open for reading the file with
+// this device and inode (the engine's own, or a hold's), or -1. It is not
+// the caller's to close: closing a descriptor of a file drops every lock
+// the engine holds on it in this process.
+int descriptorOf(unsigned long long device, unsigned long long inode);
+
+// Moves `from` beside `file` under a name no file has and no clean-up
+// removes ("<file>.kept-<pid>-<time>"), and gives that name; empty where it
+// cannot.
+std::string keepAside(const std::string& from, const std::string& file);
+
 // The mode bits a new file gets from the umask (0666 masked).
 unsigned newFileMode();
 

@@ -744,39 +744,48 @@ TEST_F(Database_, ACompactionKeepsEveryCommitAnotherProgramWasToldOfAndTheFilesG
     const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
     ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
-    // Another program (not ours: no hold) stores every few milliseconds
-    // and says which commits it was told of.
-    int told[2];
+    // Another program (not ours: no hold) tries to store, waiting for no
+    // lock, before the compaction, at each of its steps and after it, and
+    // says whether it was told its commit was stored.
+    int ask[2], told[2];
+    ASSERT_EQ(pipe(ask), 0);
     ASSERT_EQ(pipe(told), 0);
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        close(told[0]);
+        close(ask[1]);
         sqlite3* h = nullptr;
         sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_busy_timeout(h, 5000);
-        for (int n = 1; n <= 400; ++n) {
+        char c = 0;
+        for (int n = 1; read(ask[0], &c, 1) == 1; ++n) {
             const std::string sql = "INSERT INTO Log VALUES (" + std::to_string(n) + ", 'x')";
-            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
-                (void)!write(told[1], &n, sizeof n);
-            usleep(2000);
+            const char stored = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == 0;
+            (void)!write(told[1], &stored, 1);
         }
         _exit(0);
     }
-    close(told[1]);
-    int first = 0;
-    ASSERT_EQ(read(told[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
-    compactFile(path);
+    std::vector<int> answers;
+    const auto store = [&] {
+        char stored = 0;
+        (void)!write(ask[1], "c", 1);
+        EXPECT_EQ(read(told[0], &stored, 1), 1);
+        answers.push_back(stored);
+    };
+    store();
+    compactFile(path, [&](CompactStep s) {
+        if (s != CompactStep::Replaced) store();
+    });
+    store();
+    close(ask[1]);
     waitpid(writer, nullptr, 0);
-    std::vector<int> confirmed{first};
-    for (int n = 0; read(told[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
-        confirmed.push_back(n);
+    close(ask[0]);
     close(told[0]);
+    close(told[1]);
+    // Kept out while the copy was taken and swapped in; then told the file
+    // it has open is gone. What it was told was stored is in the file.
+    EXPECT_EQ(answers, (std::vector<int>{1, 0, 0, 0, 0, 0}));
     auto db = Database::open(path);
-    int missing = 0;
-    for (int n : confirmed)
-        missing += db->scalar("SELECT count(*) FROM Log WHERE n = ?", {Value(n)}).toLong() != 1;
-    EXPECT_EQ(missing, 0) << "of " << confirmed.size() << " commits the writer was told of";
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM Log WHERE n > 0").toLong(), 1);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, group);

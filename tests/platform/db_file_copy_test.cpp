@@ -37,20 +37,20 @@ protected:
 
 TEST_F(FileCopy, TheCopyHoldsEverythingAndReplacesAnOldFile) {
     const std::string source = makeSource();
-    const std::string dest = file("copy.bwdb");
-    {
-        std::ofstream old(dest);
-        old << "an older file";
-    }
+    // Through a link: the file it leads to is replaced, the link stays.
+    const std::string dest = file("copy.bwdb"), real = file("real.bwdb");
+    std::ofstream(real) << "an older file";
+    std::filesystem::create_symlink("real.bwdb", dest);
     // A reader of the source stays open meanwhile, as the windows' are.
     auto reader = Database::open(source);
     copyDatabaseFile(source, dest);
+    EXPECT_TRUE(std::filesystem::is_symlink(dest));
     auto copy = Database::open(dest);
     EXPECT_EQ(copy->tableNames(), reader->tableNames());
     EXPECT_DOUBLE_EQ(copy->scalar("SELECT L3 FROM \"Site [1]\" WHERE Code = 1").toDouble(), 55.5);
     EXPECT_EQ(copy->scalar("SELECT Notes FROM \"Sheets List\"").toText(), "notes");
     EXPECT_EQ(copy->tableDef("Site [1]").indexes.size(), 1u);
-    EXPECT_EQ(filesIn(dir_), 2);
+    EXPECT_EQ(filesIn(dir_), 3);
 }
 
 TEST_F(FileCopy, AFileAnotherProgramOpensWhileTheCopyIsMadeIsNotReplaced) {
@@ -280,6 +280,14 @@ TEST_F(FileCopy, ARefusedOrFailedCopyLeavesTheDestination) {
         EXPECT_EQ(line, "keep me");
     }
     ::chmod(locked.c_str(), 0755);
+
+    // A source another program holds: refused, and its connection is left
+    // outside any transaction, as it was.
+    auto holder = Database::open(source), reader = Database::open(source);
+    holder->Execute("BEGIN EXCLUSIVE");
+    EXPECT_THROW(copyDatabaseFile(*reader, dest), Error);
+    EXPECT_FALSE(reader->inTransaction());
+    holder->Execute("ROLLBACK");
 
     // Names no copy may have, said before anything is written.
     for (const auto& [name, why] : std::vector<std::pair<std::string, std::string>>{
