@@ -121,7 +121,7 @@ void DatasheetWindow::buildFrame(int kind) {
         box->bind(Data1, field);
         txtOther_[static_cast<size_t>(i)] = box;
         connect(box, &QLineEdit::textEdited, this,
-                [this, box, field] { backupOrDrop(typedFieldNotStored(field, box->text())); });
+                [this, box, field] { backupOrDrop(typedFieldNotStored(field, box->text()), box); });
         connect(box, &platform::gui::TextBox::LostFocus, this,
                 [this, i] { txtOther_LostFocus(i); });
         if (caption) addRow(caption, box);
@@ -132,7 +132,7 @@ void DatasheetWindow::buildFrame(int kind) {
         box->bind(Data1, field);
         cmbOther_[static_cast<size_t>(i)] = box;
         connect(box, &BoundTextCombo::Edited, this, [this, box, field] {
-            backupOrDrop(typedFieldNotStored(field, box->currentText()));
+            backupOrDrop(typedFieldNotStored(field, box->currentText()), box);
         });
         connect(box, &BoundTextCombo::Click, this, [this, i] { cmbOther_Click(i); });
         // A typed text is kept when the focus moves on, as a chosen one is.

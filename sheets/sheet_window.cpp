@@ -2,6 +2,7 @@
 
 #include "engine/globals.h"
 #include "platform/db/database.h"
+#include "platform/db/file_lock.h"
 #include "platform/geometry.h"
 #include "platform/gui/bound_controls.h"
 #include "platform/gui/data_grid.h"
@@ -151,12 +152,16 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         refusedControl_ = nullptr;
-    // One refusal per edit: the keys after it are not said again.
-    if (event->type() == QEvent::KeyPress && watched == refusedControl_ &&
-        editingKey(*static_cast<QKeyEvent*>(event)))
-        return true;
-    if (event->type() == QEvent::KeyPress && !readOnlyReason_.isEmpty() &&
-        editingKey(*static_cast<QKeyEvent*>(event)) && readOnlyControl(watched)) {
+    const bool viewerKey = event->type() == QEvent::KeyPress && !readOnlyReason_.isEmpty() &&
+                           editingKey(*static_cast<QKeyEvent*>(event)) && readOnlyControl(watched);
+    // One refusal per edit: the keys after it are not said again while what
+    // refused it holds; once it is gone, the key goes on as any other.
+    if (event->type() == QEvent::KeyPress && watched == refusedControl_ && !viewerKey &&
+        editingKey(*static_cast<QKeyEvent*>(event))) {
+        if (refusalHolds()) return true;
+        refusedControl_ = nullptr;
+    }
+    if (viewerKey) {
         // A file another program wrote may be free by now: the key then
         // goes on into the box, on the window as the file holds it.
         const CursorKeeper cursor(watched);
@@ -165,8 +170,11 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
             takeover = takeViewedFile(txtDBName->text(), this);
         } catch (const std::exception& e) {
             // The file cannot be read now (held, or left unfinished by a
-            // killed program where it cannot be put right here): why.
-            platform::MsgBox(QString::fromStdString(e.what()));
+            // killed program where it cannot be put right here): why, once.
+            if (watched != refusedControl_) {
+                refusedControl_ = qobject_cast<QWidget*>(watched);
+                platform::MsgBox(QString::fromStdString(e.what()));
+            }
             return true;
         }
         switch (takeover) {
@@ -177,14 +185,19 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         case Takeover::TakenChanged:
             platform::MsgBox(takenChangedText(sheetName()), platform::vbExclamation);
             return true;
-        case Takeover::Refused:
-            // Why as it is now: the file viewed may have lost its name since.
+        case Takeover::Refused: {
+            // Why as it is now: the file viewed may have lost its name since
+            // (said once all the same).
+            const bool said = watched == refusedControl_;
             applyEditability();
+            if (said) refusedControl_ = qobject_cast<QWidget*>(watched);
             break;
+        }
         case Takeover::None:
             break;
         }
-        if (!readOnlyReason_.isEmpty()) {
+        // Tried again at every key (the other program may let go), said once.
+        if (!readOnlyReason_.isEmpty() && watched != refusedControl_) {
             refusedControl_ = qobject_cast<QWidget*>(watched);
             platform::MsgBox(readOnlyReason_);
         }
@@ -404,15 +417,22 @@ QString SheetWindow::backupBeforeEdit() {
     return {};
 }
 
-void SheetWindow::refusedWhileTyping() {
-    refusedControl_ = QApplication::focusWidget();
+void SheetWindow::refusedWhileTyping(QWidget* control) {
+    refusedControl_ = control;
 }
 
-bool SheetWindow::backupOrDrop(const QString& notStored) {
+bool SheetWindow::refusalHolds() {
+    const auto database = Data1.recordset().isOpen() ? Data1.recordset().database() : nullptr;
+    // Read-only or gone, or another program holds the file: no key of an
+    // edit could be stored now.
+    return !database || database->readOnly() || db::engineLocked(database->path());
+}
+
+bool SheetWindow::backupOrDrop(const QString& notStored, QWidget* typedInto) {
     const QString refused = backupBeforeEdit();
     if (refused.isEmpty()) return true;
     discardEdit();
-    refusedWhileTyping();
+    if (typedInto) refusedWhileTyping(typedInto);
     platform::MsgBox(failureNotStoring(refused, notStored), platform::vbExclamation);
     return false;
 }

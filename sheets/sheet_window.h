@@ -154,7 +154,9 @@ protected:
     QString backupBeforeEdit();
     // The same for an edit of a bound control: a refused one is dropped at
     // once, and the message ends with `notStored`. False then.
-    bool backupOrDrop(const QString& notStored);
+    // `typedInto`: the box typed into, whose further keys are refused
+    // without another word while the refusal holds (none for a choice).
+    bool backupOrDrop(const QString& notStored, QWidget* typedInto = nullptr);
     // The same for a grid cell, from its BeforeColUpdate: true when the cell
     // must keep its stored value; the message waits until the grid is done
     // with its editor.
@@ -174,9 +176,11 @@ protected:
     // Set once the current edit's backup is taken; a move starts a new edit.
     bool editBackedUp_ = false;
     // The control whose edit was refused, with the reason said: the keys
-    // typed on into it are refused without another message, until the
-    // focus leaves it.
-    void refusedWhileTyping();
+    // typed on into it are refused without another message while the
+    // refusal holds, until the focus leaves it.
+    void refusedWhileTyping(QWidget* control);
+    // Whether no edit of the window's file could be stored now.
+    bool refusalHolds();
 
 private:
     std::array<platform::gui::TextBox*, 31> lev_{};

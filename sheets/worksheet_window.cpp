@@ -361,7 +361,7 @@ bool WorksheetWindow::storeNotes() {
         return true;
     } catch (const std::exception& e) {
         // Never dropped without a word: the notes typed are in the message.
-        if (txtNotes->hasFocus()) refusedWhileTyping();
+        if (txtNotes->hasFocus()) refusedWhileTyping(txtNotes);
         platform::MsgBox(QString::fromStdString(e.what()) + ". What was typed was not stored:\n\n" +
                          txtNotes->toPlainText());
         try {

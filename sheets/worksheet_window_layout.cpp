@@ -113,8 +113,9 @@ void WorksheetWindow::buildControls() {
                 &WorksheetWindow::txtDescription_KeyDown);
         for (auto* box : {txtFormula, txtDescription})
             connect(box, &QLineEdit::textEdited, this, [this, box] {
-                backupOrDrop(typedFieldNotStored(box == txtFormula ? "Formula" : "Description",
-                                                 box->text()));
+                backupOrDrop(
+                    typedFieldNotStored(box == txtFormula ? "Formula" : "Description", box->text()),
+                    box);
             });
         connect(cmbDecimals, &QComboBox::activated, this, &WorksheetWindow::cmbDecimals_Click);
     }

@@ -150,8 +150,17 @@ void setMainCaption(const QString& path) {
                                                          : QStringLiteral("Bandwright: ") + path);
 }
 
+// What is typed into the open file's windows is stored before anything of
+// another file is done; false (the user was told what and why) when it
+// cannot be.
+bool storeOldFileWindows() {
+    for (QWidget* form : platform::gui::formsOfKind(FormKind::Worksheet))
+        if (auto* w = dynamic_cast<SheetWindow*>(form); w && !w->storeBeforeClosing()) return false;
+    return true;
+}
+
 bool closeOldFileWindows() {
-    bool closed = true;
+    QWidget* kept = nullptr;
     const std::vector<QWidget*> forms = platform::gui::loadedForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         const auto kind = platform::gui::formKind(*it);
@@ -159,9 +168,13 @@ bool closeOldFileWindows() {
             continue;
         // Its close handling works on the active sheet.
         if (auto* sheet = dynamic_cast<db::SheetForm*>(*it)) gActiveSheet = sheet;
-        closed = platform::gui::frameOf(*it)->close() && closed;
+        if (!platform::gui::frameOf(*it)->close()) kept = *it;
     }
-    return closed;
+    if (!kept) return true;
+    // A window that kept what could not be stored is the one worked on.
+    if (auto* sheet = dynamic_cast<db::SheetForm*>(kept)) gActiveSheet = sheet;
+    SetMenus(kMenuWorksheet);
+    return false;
 }
 
 bool NewWSFile() {
@@ -169,6 +182,7 @@ bool NewWSFile() {
         platform::SaveFileDialog("Create New Worksheet File", QString(), gDefaultDir,
                                  QString::fromLatin1(platform::kDatabaseFilesFilter));
     if (path.isEmpty()) return true;
+    if (!storeOldFileWindows()) return true;
     try {
         createSheetsFile(path, CatalogueKind::Worksheets);
     } catch (const std::exception& e) {
@@ -190,6 +204,7 @@ bool NewWSFile() {
 }
 
 bool OpenFile(const QString& path) {
+    if (!storeOldFileWindows()) return true;
     long long rows = 0;
     // Taken before the file is read, so that a file another program writes
     // is only read here.

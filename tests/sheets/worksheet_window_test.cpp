@@ -968,6 +968,9 @@ TEST_F(WorksheetWindowTest, NotesThatCannotBeStoredKeepTheirWindowOpen) {
             EXPECT_TRUE(said.startsWith(QString::fromStdString("The file \"" + path_)))
                 << said.toStdString();
             EXPECT_TRUE(said.endsWith("What was typed was not stored:\n\nkept TYPED"));
+            // Still the window worked on, with its menus.
+            EXPECT_EQ(gActiveSheet, w);
+            EXPECT_TRUE(menuItem("mnuEditInsert")->isEnabled());
             main_->mdiArea->closeAllSubWindows();
         }
     EXPECT_EQ(file_->database()->scalar("SELECT Notes FROM \"Sheets List\"").toText(), "kept");
@@ -1307,6 +1310,9 @@ TEST_F(WorksheetWindowTest, EveryRefusalSaysWhyOncePerEdit) {
     w->txtDescription->setFocus();
     QTest::keyClicks(w->txtDescription, "66");
     exec("COMMIT");
+    // Once the hold is gone, what is typed goes in without a word.
+    QTest::keyClicks(w->txtDescription, "77");
+    EXPECT_TRUE(w->txtDescription->text().endsWith("77"));
     const QString inUse = QString::fromStdString("The file \"" + path_ + "\" is in use"),
                   undo = "Error in undo\n\n";
     const std::vector<QString>& said = script_->prompts();

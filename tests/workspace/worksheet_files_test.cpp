@@ -952,6 +952,27 @@ TEST_F(WorksheetFiles, AViewerFollowsTheWritersChangesAndTakesTheFileOnceItIsFre
     gFilePath.clear();
 }
 
+// Said once, and tried again at every key: once the writer is gone, the
+// next key takes the file over.
+TEST_F(WorksheetFiles, AViewerRefusedOnceTakesOverAtTheNextKeyInTheSameBox) {
+    const QString file = makeLevels("site.bwdb", {10, 20, 30});
+    OtherProgram a({file});
+    startViewing(file);
+    WorksheetWindow* w = activeWorksheet();
+    ASSERT_TRUE(w);
+    script_->answerAllMsgBoxes(platform::vbOK);
+    const auto before = script_->prompts().size();
+    w->Lev(1)->setFocus();
+    QTest::keyClick(w->Lev(1), Qt::Key_5);
+    QTest::keyClick(w->Lev(1), Qt::Key_5);
+    EXPECT_EQ(script_->prompts().size(), before + 1);
+    a.kill();
+    QTest::keyClick(w->Lev(1), Qt::Key_4);
+    EXPECT_FALSE(w->Lev(1)->isReadOnly());
+    exitProgram();
+    gFilePath.clear();
+}
+
 TEST_F(WorksheetFiles, TheLastCopyToExitIsAskedToCompactAFileItOnlyViewed) {
     const QString file = makeLevels("site.bwdb", {10, 20, 30});
     const auto inode = [&file] {
