@@ -161,7 +161,8 @@ std::shared_ptr<Database> Database::open(const std::string& path) {
             throw Error(inUseMessage(path, InUse::Open), Error::Kind::OpenInUse);
         // A journal a killed writer left, which cannot be played back here
         // (the statement plays back what it can: see recoverUnfinished()).
-        if (unfinishedChange(db->db_)) throw Error(unfinishedMessage(path));
+        if (unfinishedChange(db->db_))
+            throw Error(unfinishedMessage(path), Error::Kind::NotWritable);
         throw Error("The database file \"" + path + "\" is damaged and cannot be opened");
     }
     if (appId.isNull() || appId.toLong() != kApplicationId) throw Error(notOurs);
