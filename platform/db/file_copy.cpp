@@ -148,9 +148,21 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
     // A descriptor of the file this process has, read in the kernel where it can.
     const auto [device, inode] = source.fileIdentity();
     const int fd = descriptorOf(device, inode);
-    // Read ahead before the lock is taken, so that a file not read lately
-    // does not keep a writer waiting for the disk.
-    if (fd >= 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    // Read once before the lock is taken, so that a file not read lately
+    // keeps no writer waiting for the disk: the copy under the lock then
+    // reads what the system holds in memory. The first half of the way.
+    double share = 1.0;
+    if (struct stat st{}; fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+        share = 0.5;
+        std::vector<char> buffer(kChunk);
+        for (off_t at = 0; at < st.st_size;) {
+            const ssize_t n = ::pread(fd, buffer.data(), kChunk, at);
+            if (n <= 0) break; // the copy says what it cannot read
+            at += n;
+            if (progress)
+                progress(share * static_cast<double>(at) / static_cast<double>(st.st_size));
+        }
+    }
     std::optional<ReadLock> lock(source);
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(source.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
@@ -173,7 +185,8 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
     long long at = 0;
     const auto done = [&](long long n) {
         at += n;
-        if (progress) progress(static_cast<double>(at) / static_cast<double>(total));
+        if (progress)
+            progress(1.0 - share + share * static_cast<double>(at) / static_cast<double>(total));
     };
     // In the kernel, as a plain copy of the file does, where it can.
     if (fd >= 0) {
