@@ -32,10 +32,6 @@ bool holds(const std::filesystem::path& name, const struct stat& file) {
     return ::lstat(name.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
 }
 
-bool unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
-}
-
 // The engine's write lock on the file compacted, from before the copy is
 // taken until the copy has the file's name: no other program commits to the
 // file in between, so the copy holds everything committed to it. Let go
@@ -96,7 +92,7 @@ void takeName(WorkFile& work, const std::filesystem::path& target, const std::st
         std::error_code ec;
         // Where names cannot be swapped, a rename: one step too, the old
         // file or the new one, never neither.
-        if (unsupported(error))
+        if (renameUnsupported(error))
             fs::rename(copyAt, target, ec);
         else
             ec.assign(error, std::generic_category());

@@ -98,7 +98,7 @@ std::shared_ptr<Database> Database::openHandle(const std::string& path, int flag
         throw Error("Cannot open the file \"" + path + "\" (" + msg + ")");
     }
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, 2000);
+    sqlite3_busy_timeout(h, kBusyMs);
     sqlite3_create_collation_v2(h, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
     std::shared_ptr<Database> db(new Database(h, path));
     struct stat st {};

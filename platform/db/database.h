@@ -44,6 +44,8 @@ public:
     static std::shared_ptr<Database> open(const std::string& path);
     // Creates a new, empty database file; refuses an existing path.
     static std::shared_ptr<Database> create(const std::string& path);
+    // How long a statement waits for another program's lock on the file.
+    static constexpr int kBusyMs = 2000;
 
     ~Database();
     Database(const Database&) = delete;

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 // Bytes read and written at a time, through the engine and in the kernel.
 constexpr std::size_t kChunk = 4u << 20;
 constexpr long long kKernelChunk = 16ll << 20;
-// The files the engine keeps beside a database under its name.
-constexpr const char* kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // The engine's words, as a statement's failure gives them.
 Error cannotWrite(const std::string& why) {
@@ -46,6 +44,11 @@ Error writeFailure(const std::string& dest, int error) {
     return Error("Cannot write \"" + dest + "\" (" + std::strerror(error) + ")");
 }
 
+// A database another program is using under the name to be replaced.
+Error replacedInUse(const std::string& dest) {
+    return Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
+}
+
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -58,8 +61,7 @@ std::optional<FileId> fileAt(const std::string& path) {
     return FileId{st.st_dev, st.st_ino};
 }
 
-// What the engine waits for another program's lock (as Database sets it).
-constexpr int kBusyMs = 2000;
+constexpr int kBusyMs = Database::kBusyMs;
 
 // A program that commits without pause lets go of the file only for
 // moments: they are watched for closely (the engine's own wait looks less
@@ -128,7 +130,7 @@ void backupInto(Database& source, const std::string& work) {
     const int rc = sqlite3_open_v2(work.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(copy, sqlite3_close_v2);
     if (rc != SQLITE_OK) throw cannotWrite(copy ? sqlite3_errmsg(copy) : "out of memory");
-    sqlite3_busy_timeout(copy, 2000);
+    sqlite3_busy_timeout(copy, kBusyMs);
     sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
     if (!backup) throw cannotWrite(sqlite3_errmsg(copy));
@@ -219,8 +221,6 @@ void copyBytes(Database& source, WorkFile& work, const std::string& dest,
 }
 
 // Why the name cannot be replaced now: a file there another program has
-// open, or (`found` empty) one put there since the copy began.
-// Why the name cannot be replaced now: a file there another program has
 // open, or (`found` empty) one put there since the copy began. `target` is
 // the name with its links followed; `dest` is the name as the user gave it.
 std::optional<std::string> takenName(const std::string& target, const std::string& dest,
@@ -242,8 +242,7 @@ std::optional<std::string> takenName(const std::string& target, const std::strin
                "is. Save again to replace it.";
     }
     if (const auto why = replaceRefusal(target)) return why;
-    if (engineLocked(target))
-        return "\"" + dest + "\" is in use by another program; it cannot be replaced now";
+    if (engineLocked(target)) return replacedInUse(dest).what();
     return std::nullopt;
 }
 
@@ -251,10 +250,6 @@ Error takenError(const std::string& target, const std::string& dest) {
     return Error(
         takenName(target, dest, std::nullopt)
             .value_or("\"" + dest + "\" was written by another program while the copy was made"));
-}
-
-bool unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 // The engine's write lock on a database under the name being replaced,
@@ -276,8 +271,7 @@ public:
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        if (why == SQLITE_BUSY || why == SQLITE_LOCKED)
-            throw Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
+        if (why == SQLITE_BUSY || why == SQLITE_LOCKED) throw replacedInUse(dest);
     }
     ~ReplacedLock() {
         if (!db_) return;
@@ -306,7 +300,7 @@ void placeCopy(WorkFile& work, const std::string& target, const std::string& des
         for (const auto& [from, to] : moved)
             ::rename(to.c_str(), from.c_str());
     };
-    for (const char* suffix : kEngineSuffixes) {
+    for (const char* suffix : kEngineFileSuffixes) {
         const std::string beside = target + suffix, aside = work.path() + suffix;
         if (!fileAt(beside)) continue;
         if (::rename(beside.c_str(), aside.c_str()) != 0) {
@@ -341,20 +335,20 @@ void placeCopy(WorkFile& work, const std::string& target, const std::string& des
                 throw takenError(target, dest);
             }
             ::unlink(from);
-        } else if (!unsupported(errno) || ::rename(from, target.c_str()) != 0) {
+        } else if (!renameUnsupported(errno) || ::rename(from, target.c_str()) != 0) {
             fail(errno);
         }
     } else if (::renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         // Where the system cannot rename without replacing, a link fails as
         // well when the name holds a file.
-        if (unsupported(error) && ::link(from, target.c_str()) == 0) {
+        if (renameUnsupported(error) && ::link(from, target.c_str()) == 0) {
             ::unlink(from);
         } else {
             putBack();
-            if (error == EEXIST || (unsupported(error) && errno == EEXIST))
+            if (error == EEXIST || (renameUnsupported(error) && errno == EEXIST))
                 throw takenError(target, dest);
-            fail(unsupported(error) ? errno : error);
+            fail(renameUnsupported(error) ? errno : error);
         }
     }
     work.keep();
@@ -374,8 +368,7 @@ void copyTo(const std::string& source, Database* open, const std::string& dest, 
     if (const auto why = replaceRefusal(target)) throw Error(*why);
     // The file replaced is the one there now, and only that one.
     const auto found = fileAt(target);
-    if (found && engineLocked(target))
-        throw Error("\"" + dest + "\" is in use by another program; it cannot be replaced now");
+    if (found && engineLocked(target)) throw replacedInUse(dest);
     clearStaleWorkFiles(target);
 
     WorkFile work(target, kSavingSuffix);
@@ -409,7 +402,7 @@ std::optional<std::string> copyNameRefusal(const std::string& dest) {
     std::error_code ec;
     if (fs::is_directory(dest, ec))
         return "\"" + dest + "\" is a folder. Choose a file name for the copy.";
-    for (const char* suffix : kEngineSuffixes)
+    for (const char* suffix : kEngineFileSuffixes)
         if (dest.size() > std::strlen(suffix) && dest.ends_with(suffix))
             return "\"" + dest +
                    "\" is a name the database engine keeps beside a database file (\"" + suffix +

@@ -421,7 +421,7 @@ WorkFile::WorkFile(const std::string& name, const char* suffix) {
         path_ = base + std::to_string(++workFileCount);
         // Whatever a dead process of the same number left beside the name
         // (its journal) is not this file's.
-        for (const char* journal : {"-journal", "-wal", "-shm"})
+        for (const char* journal : kEngineFileSuffixes)
             ::unlink((path_ + journal).c_str());
         fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ < 0) {
@@ -473,7 +473,7 @@ void clearStaleWorkFiles(const std::string& path) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(key.parent_path(), ec)) {
         std::string name = entry.path().filename().string();
-        for (const std::string_view beside : {"-journal", "-wal", "-shm"})
+        for (const std::string_view beside : kEngineFileSuffixes)
             if (name.size() > beside.size() && name.ends_with(beside)) {
                 name.resize(name.size() - beside.size());
                 break;

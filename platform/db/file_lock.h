@@ -19,6 +19,7 @@
 //
 // Closing a descriptor drops the locks the engine holds on that file in this
 // process: holds are let go only between commands, when no statement runs.
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ namespace db {
 // ever put under such a name.
 inline constexpr const char* kCompactSuffix = ".compact~";
 inline constexpr const char* kSavingSuffix = ".saving~";
+// The files the engine keeps beside a database under its name.
+inline constexpr const char* kEngineFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
 enum class FileHold {
     Writing, // no other program writes it: this one may
@@ -158,6 +161,12 @@ std::string keepAside(const std::string& from, const std::string& file);
 
 // The mode bits a new file gets from the umask (0666 masked).
 unsigned newFileMode();
+
+// True when a rename failed with `error` because the system or the file
+// system cannot swap names or refuse to replace (a plain rename may do).
+inline bool renameUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 // Makes a rename in the folder of `path` durable; false where the folder
 // cannot be synced.
